@@ -48,6 +48,9 @@ Block* allocateBlock();
 /// Returns a block from allocateBlock to the heap; nullptr is ignored.
 void releaseBlock(Block* block);
 
+/// Test hook: after n more successful blocks, allocateBlock fails; negative: never.
+void failBlockAllocationsAfter(int n);
+
 /// Enters the 320x200 mode: the platform display opens and the displayed frame is cleared.
 void openDisplay();
 

@@ -1,0 +1,49 @@
+// The frame clock: the refresh counter shared with the timer, and the wait
+// that every scene pass begins with.
+#include "driver/frame_clock.h"
+
+#include <cstdlib>
+
+#include "driver/demo.h"
+#include "music/music.h"
+#include "platform/machine.h"
+#include "video/screen.h"
+
+namespace driver {
+
+std::atomic<std::uint16_t> tickCount{0};
+std::uint16_t frameDelta = 0;
+std::uint16_t songPosition = 0;
+std::uint16_t songRow = 0;
+int currentScene = 0;
+
+void onRetrace() {
+    tickCount.fetch_add(1);
+    tickCount.notify_all();
+}
+
+void waitFrame() {
+    // Blocks on the tick rather than spinning: the refreshes still accumulate
+    // while a scene does set-up work, and show up as one large frameDelta.
+    while (tickCount.load() == 0) platform::machine.clock->awaitTick(tickCount);
+    frameDelta = tickCount.exchange(0);
+
+    const music::PlayerInfo info = music::getPlayerInfo();
+    songPosition = info.position;
+    songRow = info.row;
+
+    platform::machine.display->refresh(video::videoMemory, video::loadedPalette,
+                                       {songPosition, songRow, currentScene});
+    if (platform::machine.display->quitRequested()) abortDemo();
+}
+
+void abortDemo() {
+    music::stopRetraceTimer();
+    music::stopModule(moduleHandle);
+    music::freeModule(moduleHandle);
+    music::closeMusic();
+    video::closeDisplay();
+    std::exit(0);
+}
+
+}  // namespace driver

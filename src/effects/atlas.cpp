@@ -1,0 +1,6 @@
+// Placeholder until the atlas builder lands.
+#include "effects/atlas.h"
+
+namespace effects {
+void buildTextureAtlas() {}
+}  // namespace effects

@@ -1,0 +1,6 @@
+// The services in force for this run.
+#include "platform/machine.h"
+
+namespace platform {
+Machine machine;
+}  // namespace platform

@@ -1,0 +1,82 @@
+// What the demo needs from the machine it runs on, as three small services:
+// a display shown once per refresh, a sound device that plays the music and
+// tells how much of it has been heard, and a refresh tick paced by that sound.
+// The live run (SDL) and the offline recorder each provide all three.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "video/screen.h"
+
+namespace platform {
+
+class ModulePlayer;
+
+/// What the driver knows about the refresh being shown, for recorders.
+struct RefreshInfo {
+    std::uint16_t position;  ///< song order position returned to the scene
+    std::uint16_t row;       ///< song row returned to the scene
+    int scene;               ///< 1..6, the scene that waited for this refresh
+};
+
+/// Shows the 320x200 indexed frame. open() returns "" or a one-line error.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual std::string open() = 0;
+    virtual void close() = 0;
+    /// One refresh: what is seen is the first 64,000 bytes of frame through palette.
+    virtual void refresh(const video::Block& frame, const video::Palette& palette,
+                         const RefreshInfo& info) = 0;
+    /// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
+    virtual bool quitRequested() = 0;
+};
+
+/// Plays the music that a ModulePlayer renders. open() returns "" or the kit's message.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    virtual std::string open() = 0;
+    /// Starts pulling 44,100 Hz stereo frames from player; it must outlive stop().
+    virtual void start(ModulePlayer& player) = 0;
+    virtual void stop() = 0;
+    virtual void close() = 0;
+    /// Sample frames the listener has heard since start (device latency removed).
+    virtual std::uint64_t heardFrames() = 0;
+};
+
+/// The refresh tick: calls onTick once per refresh of the 70.0863 Hz mode.
+class RefreshClock {
+public:
+    virtual ~RefreshClock() = default;
+    virtual void start(void (*onTick)()) = 0;
+    virtual void stop() = 0;
+    /// Returns once ticks is not 0 (it may return spuriously; callers loop).
+    virtual void awaitTick(const std::atomic<std::uint16_t>& ticks) = 0;
+};
+
+/// The services in force for this run; set by the driver before set-up.
+struct Machine {
+    Display* display = nullptr;
+    SoundDevice* sound = nullptr;
+    RefreshClock* clock = nullptr;
+};
+
+extern Machine machine;
+
+/// Output sample rate of every sound device, in frames per second.
+inline constexpr std::uint32_t sampleRate = 44100;
+
+/// The 320x200 mode's refresh: 25.175 MHz dot clock / (800 x 449) = 70.0863 Hz.
+inline constexpr std::uint64_t dotClockHz = 25175000;
+inline constexpr std::uint64_t dotsPerRefresh = 800 * 449;
+
+/// The sample frame at which refresh number t (from 0) ends: floor(t * 44100 / 70.0863...),
+/// exact in integers so that picture and sound never drift apart.
+constexpr std::uint64_t refreshEndFrame(std::uint64_t t) {
+    return t * sampleRate * dotsPerRefresh / dotClockHz;
+}
+
+}  // namespace platform

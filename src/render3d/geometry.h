@@ -1,0 +1,86 @@
+// The renderer's records, its fixed-capacity geometry buffers, the running
+// counters the mesh builders fill, and the sine and cosine tables.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace render3d {
+
+/// A point, a vector, or a pair of texture coordinates (x = u, y = v); object units.
+struct Vec3 {
+    std::int32_t x, y, z;
+    friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+/// A triangle as three 1-based vertex numbers; corners clockwise on screen face the viewer.
+struct Face {
+    std::uint16_t corner1, corner2, corner3;
+    friend bool operator==(const Face&, const Face&) = default;
+};
+
+/// How a face is textured and sorted.
+struct FaceAttr {
+    std::uint16_t textureOrigin;  ///< atlas index (row*256 + column) of its 128x128 window's top-left texel
+    std::uint8_t mapMode;         ///< 1: coordinates from vertexMapCoords; else from rotatedNormals
+    std::uint8_t depthBias;       ///< added, times 256, to the face's depth key
+};
+
+/// One visible face of a frame: its 1-based number and its key (larger drawn first).
+struct SortEntry {
+    std::uint16_t face;
+    std::int32_t depthKey;
+};
+
+inline constexpr std::size_t maxVertices = 2100;  ///< vertex numbers 1..2100
+inline constexpr std::size_t maxFaces = 3800;     ///< face numbers 1..3800
+inline constexpr int angleSteps = 1024;           ///< angle units per full turn
+inline constexpr int angleMask = angleSteps - 1;  ///< every table lookup masks with this
+inline constexpr int trigScale = 256;             ///< table values are sin/cos times this
+
+using TrigTable = std::array<std::int16_t, angleSteps>;
+
+/// Entry i: sin (cos) of 2*pi*i/1024 times 256, truncated toward zero (-256..256).
+/// Filled by initGeometry.
+extern TrigTable SineTable;
+extern TrigTable CosineTable;
+
+/// Sine of an angle in 1/1024 turn (any integer, masked with 1023), times 256.
+inline std::int32_t sineOf(std::int32_t angle) { return SineTable[angle & angleMask]; }
+/// Cosine of an angle in 1/1024 turn (any integer, masked with 1023), times 256.
+inline std::int32_t cosineOf(std::int32_t angle) { return CosineTable[angle & angleMask]; }
+
+using VertexBuffer = std::array<Vec3, maxVertices>;
+using FaceBuffer = std::array<Face, maxFaces>;
+
+/// The geometry buffers, held for the whole run (static storage, so no mesh
+/// draw ever allocates); element n-1 belongs to vertex (face) number n.
+/// initGeometry zero-fills all but sortList.
+extern VertexBuffer modelVertices;        ///< the object as built; scenes move parts between frames
+extern VertexBuffer modelNormals;         ///< per-vertex normals from computeVertexNormals
+extern FaceBuffer meshFaces;              ///< the object's triangles
+extern VertexBuffer transformedVertices;  ///< rotated+translated, then x, y as screen pixels, z depth
+extern VertexBuffer rotatedNormals;       ///< normals rotated for the frame; x, y are texture coords
+extern std::array<SortEntry, maxFaces> sortList;  ///< this frame's visible faces
+extern std::array<FaceAttr, maxFaces> faceAttrs;  ///< per-face texture window, map mode, bias
+extern VertexBuffer vertexMapCoords;      ///< scene-supplied texture coords (x = u, y = v)
+
+extern std::uint16_t meshVertexCount;  ///< vertices in modelVertices (0..2100)
+extern std::uint16_t meshFaceCount;    ///< faces in meshFaces (0..3800)
+extern std::int16_t faceAttrTotal;     ///< faces that have received attributes so far
+extern std::int32_t depthLimit;        ///< faces whose largest z is below this are not drawn
+
+inline constexpr std::int32_t screenMaxX = 319;     ///< last screen column
+inline constexpr std::int32_t screenMaxY = 199;     ///< last screen row
+inline constexpr std::int32_t screenCentreX = 160;  ///< projection centre column
+inline constexpr std::int32_t screenCentreY = 100;  ///< projection centre row
+
+/// Zero-fills the buffers (all but sortList), then fills the two tables.
+/// Called once, between the first and second scene.
+void initGeometry();
+
+/// Ends the geometry's lifetime at shutdown; nothing here is used afterwards.
+void freeGeometry();
+
+}  // namespace render3d

@@ -1,0 +1,69 @@
+// The display operations and the blocks: the displayed frame, the palette the
+// display holds, and the work blocks that scenes draw into.
+#include "video/screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/machine.h"
+
+namespace video {
+
+Block videoMemory{};
+Palette loadedPalette{};
+Palette workPalette{};
+Palette auxPalette{};
+Block* workBufferA = nullptr;
+Block* atlasBuffer = nullptr;
+Block* workBufferB = nullptr;
+Block* renderTarget = nullptr;
+
+namespace {
+constexpr std::size_t clearVideoBytes = 65532;  // faithful: the last 4 bytes of the block are kept
+constexpr int runtimeErrorOutOfMemory = 203;
+int blocksBeforeFailure = -1;
+}  // namespace
+
+void failBlockAllocationsAfter(int n) { blocksBeforeFailure = n; }
+
+Block* allocateBlock() {
+    // Not cleared: a block holds whatever the heap gave until someone writes it.
+    Block* block = nullptr;
+    if (blocksBeforeFailure != 0) block = new (std::nothrow) Block;
+    if (blocksBeforeFailure > 0) --blocksBeforeFailure;
+    if (block == nullptr) {
+        std::fputs("Runtime error 203 at allocateBlock\n", stderr);
+        std::exit(runtimeErrorOutOfMemory);
+    }
+    return block;
+}
+
+void releaseBlock(Block* block) { delete block; }
+
+void openDisplay() {
+    std::memset(videoMemory.data(), 0, videoMemory.size());
+    loadedPalette.fill(0);
+    std::string error = platform::machine.display->open();
+    if (!error.empty()) {
+        std::fprintf(stderr, "vorla: %s\n", error.c_str());
+        std::exit(1);
+    }
+}
+
+void closeDisplay() { platform::machine.display->close(); }
+
+void clearVideoMemory() { std::memset(videoMemory.data(), 0, clearVideoBytes); }
+
+void clearBuffer(Block& block, std::uint16_t byteCount) {
+    std::memset(block.data(), 0, (byteCount / 4u) * 4u);
+}
+
+void setPalette(const Palette& palette) { loadedPalette = palette; }
+
+void presentBuffer(const Block& source) {
+    std::memcpy(videoMemory.data(), source.data(), screenBytes);
+}
+
+}  // namespace video
