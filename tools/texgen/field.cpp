@@ -14,7 +14,9 @@ constexpr double quadrantSide = 2.0 * tileSide;
 
 // Phase of a pixel coordinate over the mirrored quadrant: pixel centres sit at
 // x + 0.5, so cos(k * phase) is even about x = -0.5 and x = 63.5 for every k.
-double phase(double coord) { return std::numbers::pi * (coord + 0.5) / tileSide; }
+double phase(double coord) {
+    return std::numbers::pi * (coord + 0.5) / tileSide;
+}
 
 // One axis of mirroredBump: the centre, its reflection about the outer edge,
 // and both shifted by one quadrant either way, cover every image that matters
@@ -40,7 +42,9 @@ std::uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-double Rng::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
 double Rng::gaussian() {
     const double u = 1.0 - uniform();  // (0, 1], so the logarithm is finite
@@ -48,7 +52,9 @@ double Rng::gaussian() {
     return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
 }
 
-double towardMiddle(double coord) { return 0.5 - 0.5 * std::cos(phase(coord)); }
+double towardMiddle(double coord) {
+    return 0.5 - 0.5 * std::cos(phase(coord));
+}
 
 double mirroredBump(double x, double y, double cx, double cy, double radius) {
     return mirroredGauss(x, cx, radius) * mirroredGauss(y, cy, radius);

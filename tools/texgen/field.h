@@ -19,7 +19,7 @@ using Field = std::array<double, tilePixels>;
 /// splitmix64: our own generator, so the tiles are the same bytes on every
 /// compiler and library (std:: distributions are implementation-defined).
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
     /// Next 64 random bits.
     std::uint64_t next();
@@ -28,7 +28,7 @@ public:
     /// Standard normal (Box-Muller, one value per call).
     double gaussian();
 
-private:
+  private:
     std::uint64_t state_;
 };
 
