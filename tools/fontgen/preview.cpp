@@ -116,16 +116,18 @@ int letterWidth(int g) {
 }
 
 /// Background of frame `frame`: a diagonal colour gradient crossed by soft
-/// bands, so letters are seen over bright, dark and saturated ground.
+/// bands and a fine woven pattern, so letters are seen over bright, dark,
+/// saturated and busy ground.
 Rgb background(int frame, int x, int y) {
     const double phase = frame * 1.3;
     const double bands =
         0.5 + 0.5 * std::sin((x + 2 * y) * 0.045 + phase) * std::cos((x - y) * 0.031 - phase);
+    const double weave = ((x ^ y) & 4) != 0 ? 1.0 : 0.7;
     const double t = static_cast<double>(x + y) / (video::screenWidth + video::screenHeight);
-    const double r = 255.0 * (0.25 + 0.75 * t) * (0.3 + 0.7 * bands);
-    const double g = 255.0 * (0.8 - 0.6 * t) * (0.2 + 0.8 * bands);
+    const double r = 255.0 * weave * (0.25 + 0.75 * t) * (0.3 + 0.7 * bands);
+    const double g = 255.0 * weave * (0.8 - 0.6 * t) * (0.2 + 0.8 * bands);
     const double b =
-        255.0 * (0.4 + 0.6 * std::fabs(std::sin(phase + t * 3.0))) * (1.0 - 0.6 * bands);
+        255.0 * weave * (0.4 + 0.6 * std::fabs(std::sin(phase + t * 3.0))) * (1.0 - 0.6 * bands);
     return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
             static_cast<std::uint8_t>(b)};
 }

@@ -5,11 +5,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <utility>
 
 #include "text/glyph_offsets.h"
 
@@ -20,6 +22,12 @@ namespace {
 /// Pixels per em of the large rendering the cells are sampled from; about 28
 /// large pixels per strip row, fine enough that the box filter is exact.
 constexpr int largeEm = 1024;
+
+/// How much thinner than the font's bold the strokes are drawn, in em: the
+/// outline ring adds a black pixel to every side, and without this the
+/// counters of a, e and s close up. In 26.6 large pixels for FreeType.
+constexpr double strokeThinningEm = 0.03;
+constexpr FT_Pos thinning = -static_cast<FT_Pos>(strokeThinningEm * largeEm * 64);
 
 /// Coverage (0..1) from which a pixel takes each nibble; below the lowest it
 /// stays transparent and is left to the outline.
@@ -60,8 +68,11 @@ struct LargeGlyph {
 };
 
 std::optional<LargeGlyph> renderLarge(FT_Face face, char letter, std::string& error) {
-    if (FT_Load_Char(face, static_cast<FT_ULong>(letter), FT_LOAD_NO_HINTING | FT_LOAD_RENDER) !=
-            0 ||
+    const bool loaded = FT_Load_Char(face, static_cast<FT_ULong>(letter),
+                                     FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+                        face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+    if (!loaded || FT_Outline_EmboldenXY(&face->glyph->outline, thinning, thinning) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
         face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
         error = std::string("cannot render the letter '") + letter + "' from the font";
         return std::nullopt;
@@ -100,19 +111,34 @@ std::optional<LargeGlyph> renderLarge(FT_Face face, char letter, std::string& er
     return glyph;
 }
 
-/// Maps a strip row edge (0..34, downwards) to a large-pixel height above the
-/// baseline, piecewise linear through the four pinned heights so that the
-/// x-height band gets most of the rows and ascenders and descenders fit.
+/// Which heights of the font (large pixels above the baseline) each strip row
+/// covers. Three linear bands: ascender, x-height, descender. The round
+/// overshoot of letters like o above the x-height and below the baseline falls
+/// between the bands and is dropped, so round and flat letters share their top
+/// and bottom rows and the outline rows stay where the layout wants them.
 struct RowMap {
-    double ascender, xHeight, descender;  // large-pixel heights; the baseline is 0
+    double ascender;     // top of 'l'
+    double roundTop;     // top of 'o'
+    double xHeight;      // top of 'x'
+    double roundBottom;  // bottom of 'o', at or below the baseline
+    double descender;    // bottom of 'p'
 
-    double operator()(double row) const {
-        if (row <= xHeightEdge)
-            return xHeight +
-                   (xHeightEdge - row) * (ascender - xHeight) / (xHeightEdge - ascenderEdge);
-        if (row <= baselineEdge)
-            return (baselineEdge - row) * xHeight / (baselineEdge - xHeightEdge);
-        return (row - baselineEdge) * descender / (descenderEdge - baselineEdge);
+    /// Heights of the top and bottom edges of strip row `row`.
+    std::pair<double, double> span(int row) const {
+        const auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+        if (row < xHeightEdge) {
+            const double perRow = 1.0 / (xHeightEdge - ascenderEdge);
+            return {lerp(roundTop, ascender, (xHeightEdge - row) * perRow),
+                    lerp(roundTop, ascender, (xHeightEdge - row - 1) * perRow)};
+        }
+        if (row < baselineEdge) {
+            const double perRow = 1.0 / (baselineEdge - xHeightEdge);
+            return {lerp(0, xHeight, (baselineEdge - row) * perRow),
+                    lerp(0, xHeight, (baselineEdge - row - 1) * perRow)};
+        }
+        const double perRow = 1.0 / (descenderEdge - baselineEdge);
+        return {lerp(roundBottom, descender, (row - baselineEdge) * perRow),
+                lerp(roundBottom, descender, (row + 1 - baselineEdge) * perRow)};
     }
 };
 
@@ -132,15 +158,6 @@ void drawLetter(const LargeGlyph& glyph, const RowMap& rowMap, int g, StripPixel
     const int cellColumns = span.bytes * 2;
     if (cellColumns < 3) return;
 
-    // A letter that rises clearly above the x-height (ascender, dot, the top of
-    // 't') may use rows from 1; the rest keep round overshoots out of the outline
-    // rows above and below the band. Only descenders pass the baseline.
-    const double overshootSlack = 0.05 * rowMap.xHeight;
-    const bool rises = glyph.inkTop > rowMap.xHeight + overshootSlack;
-    const bool descends = glyph.inkBottom < -overshootSlack;
-    const int firstBodyRow = rises ? ascenderTopRow + 1 : xHeightTopRow + 1;
-    const int lastBodyRow = descends ? descenderBottomRow - 1 : baselineOutlineRow - 1;
-
     const double inkWidth = glyph.inkRight - glyph.inkLeft;
     const auto columnToX = [&](double column) {
         return glyph.inkLeft + (column - 1.0) * inkWidth / (cellColumns - 2);
@@ -150,10 +167,12 @@ void drawLetter(const LargeGlyph& glyph, const RowMap& rowMap, int g, StripPixel
     const auto at = [&](int column, int row) -> std::uint8_t& {
         return cell[static_cast<std::size_t>(row) * cellColumns + column];
     };
-    for (int row = firstBodyRow; row <= lastBodyRow; ++row) {
+    // Rows 0 and 33 and the outer columns are left for the outline.
+    for (int row = ascenderTopRow + 1; row < descenderBottomRow; ++row) {
         // Large-bitmap rows grow downwards from glyph.top.
-        const int y0 = static_cast<int>(std::lround(glyph.top - rowMap(row)));
-        const int y1 = static_cast<int>(std::lround(glyph.top - rowMap(row + 1)));
+        const auto [top, bottom] = rowMap.span(row);
+        const int y0 = static_cast<int>(std::lround(glyph.top - top));
+        const int y1 = static_cast<int>(std::lround(glyph.top - bottom));
         for (int column = 1; column <= cellColumns - 2; ++column) {
             const int x0 = static_cast<int>(std::lround(columnToX(column))) - glyph.left;
             const int x1 = static_cast<int>(std::lround(columnToX(column + 1))) - glyph.left;
@@ -239,8 +258,12 @@ std::optional<StripPixels> rasteriseStrip(const std::string& fontPath, std::stri
             if (glyph) glyphs.push_back(std::move(*glyph));
         }
         if (error.empty()) {
+            const auto& x = glyphs['x' - 'a'];
+            const auto& o = glyphs['o' - 'a'];
             const RowMap rowMap{static_cast<double>(glyphs['l' - 'a'].inkTop),
-                                static_cast<double>(glyphs['x' - 'a'].inkTop),
+                                static_cast<double>(std::max(o.inkTop, x.inkTop)),
+                                static_cast<double>(x.inkTop),
+                                static_cast<double>(std::min(o.inkBottom, 0)),
                                 static_cast<double>(glyphs['p' - 'a'].inkBottom)};
             StripPixels pixels(static_cast<std::size_t>(stripColumns) * stripRows, nibbleClear);
             for (int g = 0; g < letterCount - 1; ++g)
