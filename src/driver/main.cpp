@@ -1,4 +1,61 @@
-// Program entry: reads the command line, picks the machine, runs the demo.
-#include "driver/demo.h"
+// Program entry: reads the command line, picks the machine the demo runs on
+// (a window, or the offline recorder), and runs the demo on it.
+#include <unistd.h>
 
-int main() { return driver::runDemo(); }
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/options.h"
+#include "driver/song_export.h"
+#include "platform/live.h"
+#include "platform/machine.h"
+#include "platform/recorder.h"
+
+namespace {
+
+constexpr int usageExitCode = 2;
+// The sequence ends as position 18 begins: 18 x 64 rows x 80 ms, at 70.0863 Hz.
+constexpr std::uint64_t fullRunFrames = 6460;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = driver::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "vorla: %s (see vorla --help)\n", error.c_str());
+        return usageExitCode;
+    }
+    switch (options->mode) {
+        case driver::Options::Mode::help:
+            std::fputs(driver::helpText(), stdout);
+            return 0;
+        case driver::Options::Mode::version:
+            std::printf("vorla %s\n", VORLA_VERSION);
+            return 0;
+        case driver::Options::Mode::exportSong:
+            return driver::exportSong(options->path);
+        case driver::Options::Mode::record: {
+            error = platform::prepareOutputDirectory(options->path);
+            if (!error.empty()) {
+                std::fprintf(stderr, "vorla: %s\n", error.c_str());
+                return 1;
+            }
+            platform::Recorder recorder(platform::makeDirectorySink(options->path), fullRunFrames,
+                                        isatty(STDERR_FILENO) != 0);
+            platform::machine = {&recorder.display(), &recorder.sound(), &recorder.clock()};
+            return driver::runDemo();
+        }
+        case driver::Options::Mode::live: {
+            auto display = platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync});
+            auto sound = options->sound ? platform::makeSdlSound() : platform::makeSilentSound();
+            auto clock = platform::makeAudioClock(*sound);
+            platform::machine = {display.get(), sound.get(), clock.get()};
+            return driver::runDemo();
+        }
+    }
+    return 0;
+}

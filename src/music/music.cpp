@@ -1,24 +1,100 @@
-// Placeholder until the player lands.
+// The music kit's operations over the platform's module player, sound device
+// and refresh clock. Failures take the kit's own error path.
 #include "music/music.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include "platform/machine.h"
+#include "platform/module_player.h"
+#include "video/screen.h"
 
 namespace music {
-std::uint16_t measureRetraceSync() { return 14268; }
-void initMusic() {}
-ModuleHandle loadModule(std::span<const std::uint8_t>) { return 1; }
-void playModule(ModuleHandle) {}
-void setMasterVolume(int) {}
-void setChannelPanning(int, int) {}
-void startRetraceTimer(std::uint16_t, void (*)()) {}
-PlayerInfo getPlayerInfo() { return {}; }
-void stopRetraceTimer() {}
-void stopModule(ModuleHandle) {}
-void freeModule(ModuleHandle) {}
-void closeMusic() {}
-void kitError(const char* message) {
-    std::fprintf(stderr, "MIDAS Error: %s\n", message);
-    std::exit(1);
+
+namespace {
+std::unique_ptr<platform::ModulePlayer> player;  // the loaded module, one at a time
+bool deviceOpen = false;
+bool deviceRunning = false;
+bool timerRunning = false;
+constexpr ModuleHandle theModule = 1;
+constexpr std::uint64_t microsecondsPerSecond = 1000000;
+constexpr int kitFailureExitCode = 1;
+}  // namespace
+
+std::uint16_t measureRetraceSync() {
+    // Nothing to time against here: the period follows from the mode's dot clock.
+    return static_cast<std::uint16_t>(platform::dotsPerRefresh * microsecondsPerSecond /
+                                      platform::dotClockHz);
 }
+
+void initMusic() {
+    const std::string error = platform::machine.sound->open();
+    if (!error.empty()) kitError(error.c_str());
+    deviceOpen = true;
+}
+
+ModuleHandle loadModule(std::span<const std::uint8_t> module) {
+    auto loaded = std::make_unique<platform::ModulePlayer>();
+    const std::string error = loaded->load(module);
+    if (!error.empty()) kitError(error.c_str());
+    player = std::move(loaded);
+    return theModule;
+}
+
+void playModule(ModuleHandle) {
+    if (!player) kitError("Invalid module handle");
+    const std::string error = player->start();
+    if (!error.empty()) kitError(error.c_str());
+    platform::machine.sound->start(*player);
+    deviceRunning = true;
+}
+
+void setMasterVolume(int volume) {
+    if (player) player->setVolume(volume);
+}
+
+void setChannelPanning(int channel, int panning) {
+    if (player) player->setPanning(channel, panning);
+}
+
+void startRetraceTimer(std::uint16_t, void (*onRetrace)()) {
+    platform::machine.clock->start(onRetrace);
+    timerRunning = true;
+}
+
+PlayerInfo getPlayerInfo() {
+    if (!player) return {0, 0};
+    const platform::SongPoint point = player->pointAt(platform::machine.sound->heardFrames());
+    return {point.position, point.row};
+}
+
+void stopRetraceTimer() {
+    if (timerRunning) platform::machine.clock->stop();
+    timerRunning = false;
+}
+
+void stopModule(ModuleHandle) {
+    if (deviceRunning) platform::machine.sound->stop();
+    deviceRunning = false;
+    if (player) player->stop();
+}
+
+void freeModule(ModuleHandle) { player.reset(); }
+
+void closeMusic() {
+    if (deviceOpen) platform::machine.sound->close();
+    deviceOpen = false;
+}
+
+void kitError(const char* message) {
+    stopRetraceTimer();
+    stopModule(theModule);
+    freeModule(theModule);
+    closeMusic();
+    video::closeDisplay();
+    std::fprintf(stderr, "MIDAS Error: %s\n", message);
+    std::exit(kitFailureExitCode);
+}
+
 }  // namespace music

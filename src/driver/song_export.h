@@ -1,0 +1,12 @@
+// Writing the demo's music out as a module file of its own.
+#pragma once
+
+#include <string>
+
+namespace driver {
+
+/// Writes the embedded song to path (under a temporary name, renamed when
+/// complete). Returns the exit code: 0, or 1 after one line on stderr.
+int exportSong(const std::string& path);
+
+}  // namespace driver

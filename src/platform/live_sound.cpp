@@ -1,0 +1,204 @@
+// Sound for the live run and the refresh tick it paces. The tick follows the
+// samples heard (those handed to the device, less what is still queued in
+// it), so picture and music cannot drift apart however long the run.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/live.h"
+#include "platform/module_player.h"
+
+namespace platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int deviceBufferFrames = 512;  // about 11.6 ms: less than one refresh of latency
+
+class SdlSound final : public SoundDevice {
+public:
+    std::string open() override {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            return "Sound Device hardware failure (no audio device: " + std::string(SDL_GetError()) +
+                   "; --no-sound runs without one)";
+        }
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(sampleRate);
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = deviceBufferFrames;
+        want.callback = &SdlSound::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            const std::string reason = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return "Sound Device hardware failure (no audio device: " + reason +
+                   "; --no-sound runs without one)";
+        }
+        queuedFrames_ = have.samples;
+        return "";
+    }
+    void start(ModulePlayer& player) override {
+        {
+            std::lock_guard lock(mutex_);
+            player_ = &player;
+            handed_ = 0;
+            heard_ = 0;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    void stop() override {
+        SDL_LockAudioDevice(device_);
+        {
+            std::lock_guard lock(mutex_);
+            player_ = nullptr;
+        }
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 1);
+    }
+    void close() override {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::uint64_t heardFrames() override {
+        std::lock_guard lock(mutex_);
+        if (handed_ == 0) return 0;
+        // Between two callbacks the device plays on at the sample rate.
+        const double since = std::chrono::duration<double>(SteadyClock::now() - lastCallback_).count();
+        const auto played = static_cast<std::int64_t>(since * sampleRate);
+        const std::int64_t estimate =
+            static_cast<std::int64_t>(handedBeforeLast_) - static_cast<std::int64_t>(queuedFrames_) + played;
+        const auto clamped = static_cast<std::uint64_t>(
+            std::clamp<std::int64_t>(estimate, 0, static_cast<std::int64_t>(handedBeforeLast_)));
+        heard_ = std::max(heard_, clamped);  // never runs backwards
+        return heard_;
+    }
+
+private:
+    static void callback(void* self, Uint8* stream, int bytes) {
+        static_cast<SdlSound*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                           static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+    }
+    void fill(std::int16_t* out, std::size_t samples) {
+        std::lock_guard lock(mutex_);
+        if (player_ != nullptr) {
+            player_->render({out, samples});
+        } else {
+            std::fill(out, out + samples, 0);
+        }
+        handedBeforeLast_ = handed_;
+        handed_ += samples / 2;
+        lastCallback_ = SteadyClock::now();
+    }
+
+    SDL_AudioDeviceID device_ = 0;
+    std::mutex mutex_;
+    ModulePlayer* player_ = nullptr;
+    std::uint64_t handed_ = 0;
+    std::uint64_t handedBeforeLast_ = 0;
+    std::uint64_t heard_ = 0;
+    std::uint64_t queuedFrames_ = deviceBufferFrames;
+    SteadyClock::time_point lastCallback_{};
+};
+
+// No device: heard is what a steady clock says has passed; the player renders
+// up to there so that its position and row advance as they would aloud.
+class SilentSound final : public SoundDevice {
+public:
+    std::string open() override { return ""; }
+    void start(ModulePlayer& player) override {
+        std::lock_guard lock(mutex_);
+        player_ = &player;
+        started_ = SteadyClock::now();
+        rendered_ = 0;
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        player_ = nullptr;
+    }
+    void close() override {}
+    std::uint64_t heardFrames() override {
+        std::lock_guard lock(mutex_);
+        if (player_ == nullptr) return rendered_;
+        const double since = std::chrono::duration<double>(SteadyClock::now() - started_).count();
+        const auto now = static_cast<std::uint64_t>(since * sampleRate);
+        if (now > rendered_) {
+            scratch_.resize(static_cast<std::size_t>(now - rendered_) * 2);
+            player_->render(scratch_);
+            rendered_ = now;
+        }
+        return rendered_;
+    }
+
+private:
+    std::mutex mutex_;
+    ModulePlayer* player_ = nullptr;
+    SteadyClock::time_point started_{};
+    std::uint64_t rendered_ = 0;
+    std::vector<std::int16_t> scratch_;
+};
+
+// A thread that sleeps until the next refresh boundary of the heard samples
+// and calls the tick there: the display-synchronised timer of this machine.
+class AudioClock final : public RefreshClock {
+public:
+    explicit AudioClock(SoundDevice& sound) : sound_(sound) {}
+    ~AudioClock() override { stop(); }
+    void start(void (*onTick)()) override {
+        stop();
+        running_ = true;
+        thread_ = std::thread([this, onTick] { run(onTick); });
+    }
+    void stop() override {
+        {
+            std::lock_guard lock(mutex_);
+            running_ = false;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    void awaitTick(const std::atomic<std::uint16_t>& ticks) override { ticks.wait(0); }
+
+private:
+    void run(void (*onTick)()) {
+        std::uint64_t next = 1;  // refresh boundary to signal next
+        std::unique_lock lock(mutex_);
+        while (running_) {
+            lock.unlock();
+            const std::uint64_t heard = sound_.heardFrames();
+            while (refreshEndFrame(next) <= heard) {
+                onTick();
+                ++next;
+            }
+            const std::uint64_t ahead = refreshEndFrame(next) - heard;
+            auto wait = std::chrono::microseconds(ahead * 1000000 / sampleRate);
+            wait = std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(5000));
+            lock.lock();
+            wake_.wait_for(lock, wait, [this] { return !running_; });
+        }
+    }
+
+    SoundDevice& sound_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool running_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> makeSdlSound() { return std::make_unique<SdlSound>(); }
+std::unique_ptr<SoundDevice> makeSilentSound() { return std::make_unique<SilentSound>(); }
+std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) { return std::make_unique<AudioClock>(sound); }
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// The live run's window: the 320x200 frame scaled by a whole factor with
+// square pixels, the palette applied at every refresh, the keys read.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/live.h"
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int desktopMargin = 64;  // leave room for panels and the title bar
+
+class WindowDisplay final : public Display {
+public:
+    explicit WindowDisplay(const WindowOptions& options) : options_(options) {}
+    ~WindowDisplay() override { close(); }
+
+    std::string open() override {
+        installStopSignals();
+        if (window_ != nullptr) return "";
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay();
+        int scale = options_.scale;
+        if (scale <= 0) scale = fittingScale();
+        const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+        window_ = SDL_CreateWindow("vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   video::screenWidth * scale, video::screenHeight * scale,
+                                   flags | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_ == nullptr) return noDisplay();
+        const Uint32 rendererFlags = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+        if (renderer_ == nullptr) return noDisplay();
+        // Whole-number scaling keeps every pixel square and the same size;
+        // in full screen the rest of the screen is a black letterbox.
+        SDL_RenderSetLogicalSize(renderer_, video::screenWidth, video::screenHeight);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     video::screenWidth, video::screenHeight);
+        if (texture_ == nullptr) return noDisplay();
+        SDL_ShowCursor(SDL_DISABLE);
+        return "";
+    }
+
+    void close() override {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        if (window_ != nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        window_ = nullptr;
+    }
+
+    void refresh(const video::Block& frame, const video::Palette& palette, const RefreshInfo&) override {
+        if (texture_ == nullptr) return;
+        // Palette index to screen colour: each 6-bit component widened to 8 bits.
+        std::array<std::uint32_t, 256> colour;
+        for (std::size_t c = 0; c < colour.size(); ++c) {
+            colour[c] = 0xFF000000u | std::uint32_t{video::widenComponent(palette[3 * c] & 63)} << 16 |
+                        std::uint32_t{video::widenComponent(palette[3 * c + 1] & 63)} << 8 |
+                        video::widenComponent(palette[3 * c + 2] & 63);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < video::screenHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+            const std::uint8_t* src = frame.data() + y * video::screenWidth;
+            for (int x = 0; x < video::screenWidth; ++x) row[x] = colour[src[x]];
+        }
+        SDL_UnlockTexture(texture_);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    bool quitRequested() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) quit_ = true;
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
+                (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
+                toggleFullscreen();
+            }
+        }
+        // A key state, not a queue: Escape held ends the run at the next frame.
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        if (keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0) quit_ = true;
+        return quit_ || stopSignalled();
+    }
+
+private:
+    static std::string noDisplay() {
+        return std::string("no display available (") + SDL_GetError() +
+               "); use --record DIR to render the demo to files instead";
+    }
+
+    static int fittingScale() {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 2;
+        return std::max(1, std::min(bounds.w / video::screenWidth, (bounds.h - desktopMargin) / video::screenHeight));
+    }
+
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options) {
+    return std::make_unique<WindowDisplay>(options);
+}
+
+}  // namespace platform

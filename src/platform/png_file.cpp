@@ -1,0 +1,96 @@
+// PNG writing through libpng; a file appears under its name only once complete.
+#include "platform/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct PngTarget {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngTarget() {
+        if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+// Runs body(png, info) on a fresh PNG file at path + ".part", then renames it.
+template <typename Body>
+std::string writePng(const std::string& path, Body body) {
+    const std::string temporary = path + ".part";
+    {
+        PngTarget t;
+        t.file = std::fopen(temporary.c_str(), "wb");
+        if (t.file == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
+        t.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (t.png != nullptr) t.info = png_create_info_struct(t.png);
+        if (t.png == nullptr || t.info == nullptr) return "cannot write " + path + ": out of memory";
+        if (setjmp(png_jmpbuf(t.png))) {
+            std::remove(temporary.c_str());
+            return "cannot write " + path;
+        }
+        png_init_io(t.png, t.file);
+        body(t.png, t.info);
+        if (std::fflush(t.file) != 0 || std::ferror(t.file)) {
+            std::remove(temporary.c_str());
+            return "cannot write " + path + ": " + std::strerror(errno);
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return "cannot write " + path + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string writeIndexedPng(const std::string& path, const video::Block& frame,
+                            const video::Palette& palette, int zlibLevel) {
+    return writePng(path, [&](png_structp png, png_infop info) {
+        png_set_compression_level(png, zlibLevel);
+        png_set_IHDR(png, info, video::screenWidth, video::screenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_color colours[256];
+        for (int c = 0; c < 256; ++c) {
+            colours[c] = {video::widenComponent(palette[3 * c] & 63),
+                          video::widenComponent(palette[3 * c + 1] & 63),
+                          video::widenComponent(palette[3 * c + 2] & 63)};
+        }
+        png_set_PLTE(png, info, colours, 256);
+        png_write_info(png, info);
+        for (int y = 0; y < video::screenHeight; ++y) {
+            png_write_row(png, frame.data() + y * video::screenWidth);
+        }
+        png_write_end(png, info);
+    });
+}
+
+std::string writeScaledPng(const std::string& path, const video::Block& frame,
+                           const video::Palette& palette, int scale) {
+    return writePng(path, [&](png_structp png, png_infop info) {
+        const int width = video::screenWidth * scale;
+        png_set_IHDR(png, info, width, video::screenHeight * scale, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+        for (int y = 0; y < video::screenHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int c = frame[y * video::screenWidth + x / scale];
+                for (int k = 0; k < 3; ++k) row[3 * x + k] = video::widenComponent(palette[3 * c + k] & 63);
+            }
+            for (int r = 0; r < scale; ++r) png_write_row(png, row.data());
+        }
+        png_write_end(png, info);
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+// The recorder's virtual clock and the directory sink. Refresh n (from 0)
+// spans sample frames [refreshEndFrame(n), refreshEndFrame(n + 1)): its
+// picture is taken when the driver waits for it, and the position and row
+// reported are those sounding as it begins.
+#include "platform/recorder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/module_player.h"
+#include "platform/png_file.h"
+#include "platform/stop_signals.h"
+#include "platform/wav_file.h"
+
+namespace platform {
+
+struct Recorder::State {
+    std::unique_ptr<FrameSink> sink;
+    std::uint64_t expectedFrames;
+    bool progress;
+    bool open = false;
+    ModulePlayer* player = nullptr;
+    void (*onTick)() = nullptr;
+    std::uint64_t ticks = 0;      // refreshes begun
+    std::uint64_t frames = 0;     // refreshes handed to the sink
+    std::uint64_t rendered = 0;   // sample frames rendered
+    std::vector<std::int16_t> scratch;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<SoundDevice> sound;
+    std::unique_ptr<RefreshClock> clock;
+
+    // Renders (or, with no music playing, writes silence) up to sample frame `end`.
+    void renderTo(std::uint64_t end) {
+        if (end <= rendered) return;
+        scratch.assign(static_cast<std::size_t>(end - rendered) * 2, 0);
+        if (player != nullptr) player->render(scratch);
+        sink->audio(scratch);
+        rendered = end;
+    }
+
+    void drawProgress(bool last) {
+        if (!progress) return;
+        if (!last && frames % 35 != 0) return;
+        const std::uint64_t total = expectedFrames > frames ? expectedFrames : frames;
+        const int width = 40;
+        const int filled = static_cast<int>(frames * width / (total ? total : 1));
+        std::fprintf(stderr, "\rrecording [%-*.*s] %3d%%  frame %llu", width, filled,
+                     "########################################",
+                     static_cast<int>(frames * 100 / (total ? total : 1)),
+                     static_cast<unsigned long long>(frames));
+        if (last) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+};
+
+namespace {
+
+class RecorderDisplay final : public Display {
+public:
+    explicit RecorderDisplay(Recorder::State& s) : s_(s) {}
+    std::string open() override {
+        installStopSignals();
+        if (s_.open) return "";
+        std::string error = s_.sink->begin();
+        s_.open = error.empty();
+        return error;
+    }
+    void close() override {
+        if (!s_.open) return;
+        s_.open = false;
+        s_.renderTo(refreshEndFrame(s_.frames));
+        s_.sink->finish(s_.frames >= s_.expectedFrames);
+        s_.drawProgress(true);
+        if (!s_.sink->error().empty()) std::fprintf(stderr, "vorla: %s\n", s_.sink->error().c_str());
+    }
+    void refresh(const video::Block& frame, const video::Palette& palette, const RefreshInfo& info) override {
+        s_.sink->frame(s_.frames, frame, palette, info);
+        ++s_.frames;
+        s_.drawProgress(false);
+    }
+    bool quitRequested() override { return stopSignalled() || !s_.sink->error().empty(); }
+
+private:
+    Recorder::State& s_;
+};
+
+class RecorderSound final : public SoundDevice {
+public:
+    explicit RecorderSound(Recorder::State& s) : s_(s) {}
+    std::string open() override { return ""; }
+    void start(ModulePlayer& player) override { s_.player = &player; }
+    void stop() override {
+        // What was heard up to now keeps its music; the rest of the file is silence.
+        s_.renderTo(refreshEndFrame(s_.ticks));
+        s_.player = nullptr;
+    }
+    void close() override {}
+    std::uint64_t heardFrames() override { return refreshEndFrame(s_.ticks > 0 ? s_.ticks - 1 : 0); }
+
+private:
+    Recorder::State& s_;
+};
+
+class RecorderClock final : public RefreshClock {
+public:
+    explicit RecorderClock(Recorder::State& s) : s_(s) {}
+    void start(void (*onTick)()) override { s_.onTick = onTick; }
+    void stop() override { s_.onTick = nullptr; }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        // Virtual time: the wait itself is the next refresh. Its music is
+        // rendered now, so the file holds exactly what was heard while it showed.
+        ++s_.ticks;
+        s_.renderTo(refreshEndFrame(s_.ticks));
+        if (s_.onTick != nullptr) s_.onTick();
+    }
+
+private:
+    Recorder::State& s_;
+};
+
+}  // namespace
+
+Recorder::Recorder(std::unique_ptr<FrameSink> sink, std::uint64_t expectedFrames, bool progress)
+    : state_(std::make_unique<State>()) {
+    state_->sink = std::move(sink);
+    state_->expectedFrames = expectedFrames;
+    state_->progress = progress;
+    state_->display = std::make_unique<RecorderDisplay>(*state_);
+    state_->sound = std::make_unique<RecorderSound>(*state_);
+    state_->clock = std::make_unique<RecorderClock>(*state_);
+}
+
+Recorder::~Recorder() = default;
+Display& Recorder::display() { return *state_->display; }
+SoundDevice& Recorder::sound() { return *state_->sound; }
+RefreshClock& Recorder::clock() { return *state_->clock; }
+std::uint64_t Recorder::frames() const { return state_->frames; }
+
+namespace {
+
+// NNNNNN.png per refresh, audio.wav and timeline.csv, in one directory.
+class DirectorySink final : public FrameSink {
+public:
+    explicit DirectorySink(std::string dir) : dir_(std::move(dir)) {}
+    std::string begin() override {
+        std::string e = prepareOutputDirectory(dir_);
+        if (!e.empty()) return e;
+        e = wav_.open(dir_ + "/audio.wav");
+        if (!e.empty()) return e;
+        timeline_ = std::fopen((dir_ + "/timeline.csv").c_str(), "w");
+        if (timeline_ == nullptr) return "cannot write " + dir_ + "/timeline.csv: " + std::strerror(errno);
+        std::fputs("frame,position,row,scene\n", timeline_);
+        return "";
+    }
+    void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
+               const RefreshInfo& info) override {
+        if (!error_.empty()) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(index));
+        // Fast deflate: the frames are large flat areas and speed matters more here.
+        std::string e = writeIndexedPng(dir_ + name, frame, palette, fastDeflate);
+        if (!e.empty()) {
+            error_ = e;
+            return;
+        }
+        std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(index), info.position,
+                     info.row, info.scene);
+        // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
+        std::fflush(timeline_);
+        wav_.update();
+    }
+    void audio(std::span<const std::int16_t> samples) override { wav_.append(samples); }
+    void finish(bool) override {
+        wav_.close();
+        if (timeline_ != nullptr) std::fclose(timeline_);
+        timeline_ = nullptr;
+    }
+    std::string error() const override { return error_; }
+
+private:
+    static constexpr int fastDeflate = 1;
+    std::string dir_;
+    WavFile wav_;
+    std::FILE* timeline_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir) {
+    return std::make_unique<DirectorySink>(dir);
+}
+
+std::string prepareOutputDirectory(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot create " + dir + ": " + ec.message();
+    if (!std::filesystem::is_directory(dir, ec)) return "cannot record into " + dir + ": not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return "cannot write into " + dir + ": " + std::strerror(errno);
+    return "";
+}
+
+}  // namespace platform

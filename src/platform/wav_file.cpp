@@ -1,0 +1,87 @@
+// RIFF/WAVE writing: little-endian fields, a fixed 44-byte header.
+#include "platform/wav_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+constexpr std::uint32_t channels = 2;
+constexpr std::uint32_t bytesPerSample = 2;
+constexpr std::uint32_t headerBytes = 44;
+
+void put32(std::array<std::uint8_t, headerBytes>& h, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void put16(std::array<std::uint8_t, headerBytes>& h, std::size_t at, std::uint32_t v) {
+    h[at] = static_cast<std::uint8_t>(v);
+    h[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::array<std::uint8_t, headerBytes> header(std::uint64_t frames) {
+    const auto dataBytes = static_cast<std::uint32_t>(frames * channels * bytesPerSample);
+    std::array<std::uint8_t, headerBytes> h{};
+    std::memcpy(&h[0], "RIFF", 4);
+    put32(h, 4, 36 + dataBytes);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    put32(h, 16, 16);
+    put16(h, 20, 1);  // PCM
+    put16(h, 22, channels);
+    put32(h, 24, sampleRate);
+    put32(h, 28, sampleRate * channels * bytesPerSample);
+    put16(h, 32, channels * bytesPerSample);
+    put16(h, 34, 8 * bytesPerSample);
+    std::memcpy(&h[36], "data", 4);
+    put32(h, 40, dataBytes);
+    return h;
+}
+}  // namespace
+
+std::string WavFile::open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
+    frames_ = 0;
+    const auto h = header(0);
+    std::fwrite(h.data(), 1, h.size(), file_);
+    return "";
+}
+
+void WavFile::append(std::span<const std::int16_t> samples) {
+    if (file_ == nullptr) return;
+    // Samples are written little-endian whatever the host order.
+    std::array<std::uint8_t, 4096> bytes;
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        std::size_t n = 0;
+        for (; i < samples.size() && n + 2 <= bytes.size(); ++i, n += 2) {
+            const auto v = static_cast<std::uint16_t>(samples[i]);
+            bytes[n] = static_cast<std::uint8_t>(v);
+            bytes[n + 1] = static_cast<std::uint8_t>(v >> 8);
+        }
+        std::fwrite(bytes.data(), 1, n, file_);
+    }
+    frames_ += samples.size() / channels;
+}
+
+void WavFile::update() {
+    if (file_ == nullptr) return;
+    const auto h = header(frames_);
+    const long end = std::ftell(file_);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(h.data(), 1, h.size(), file_);
+    std::fseek(file_, end, SEEK_SET);
+    std::fflush(file_);
+}
+
+void WavFile::close() {
+    if (file_ == nullptr) return;
+    update();
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// The fake machine's three services.
+#include "support/fake_machine.h"
+
+namespace testing_support {
+
+namespace {
+
+class FakeDisplay final : public platform::Display {
+public:
+    explicit FakeDisplay(FakeMachine& m) : m_(m) {}
+    std::string open() override {
+        m_.calls.push_back("display.open");
+        return "";
+    }
+    void close() override { m_.calls.push_back("display.close"); }
+    void refresh(const video::Block&, const video::Palette&, const platform::RefreshInfo&) override {
+        ++m_.refreshes;
+    }
+    bool quitRequested() override { return m_.quitAfterRefresh(m_.refreshes); }
+
+private:
+    FakeMachine& m_;
+};
+
+class FakeSound final : public platform::SoundDevice {
+public:
+    explicit FakeSound(FakeMachine& m) : m_(m) {}
+    std::string open() override {
+        m_.calls.push_back("sound.open");
+        return m_.soundOpenError;
+    }
+    void start(platform::ModulePlayer&) override { m_.calls.push_back("sound.start"); }
+    void stop() override { m_.calls.push_back("sound.stop"); }
+    void close() override { m_.calls.push_back("sound.close"); }
+    std::uint64_t heardFrames() override { return 0; }
+
+private:
+    FakeMachine& m_;
+};
+
+class FakeClock final : public platform::RefreshClock {
+public:
+    explicit FakeClock(FakeMachine& m) : m_(m) {}
+    void start(void (*onTick)()) override {
+        m_.calls.push_back("clock.start");
+        onTick_ = onTick;
+    }
+    void stop() override {
+        m_.calls.push_back("clock.stop");
+        onTick_ = nullptr;
+    }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        ++m_.waits;
+        for (int i = 0; i < m_.ticksPerWait && onTick_ != nullptr; ++i) onTick_();
+    }
+
+private:
+    FakeMachine& m_;
+    void (*onTick_)() = nullptr;
+};
+
+}  // namespace
+
+struct FakeMachine::Impl {
+    FakeDisplay display;
+    FakeSound sound;
+    FakeClock clock;
+};
+
+FakeMachine::FakeMachine()
+    : impl_(new Impl{FakeDisplay(*this), FakeSound(*this), FakeClock(*this)}), saved_(platform::machine) {
+    platform::machine = {&impl_->display, &impl_->sound, &impl_->clock};
+}
+
+FakeMachine::~FakeMachine() {
+    platform::machine = saved_;
+    delete impl_;
+}
+
+}  // namespace testing_support

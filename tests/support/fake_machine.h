@@ -1,0 +1,34 @@
+// A machine the tests control: the refresh tick comes when the test says, the
+// display and sound device only log what was asked of them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace testing_support {
+
+class FakeMachine {
+public:
+    FakeMachine();
+    ~FakeMachine();
+
+    /// Everything the demo asked of the three services, in order ("display.open", ...).
+    std::vector<std::string> calls;
+    /// Refreshes that pass each time the demo waits for one (at least 1).
+    int ticksPerWait = 1;
+    /// Called at every refresh shown, with the number of refreshes shown so far.
+    std::function<bool(int)> quitAfterRefresh = [](int) { return false; };
+    int refreshes = 0;
+    int waits = 0;
+    std::string soundOpenError;
+
+private:
+    struct Impl;
+    Impl* impl_;
+    platform::Machine saved_;
+};
+
+}  // namespace testing_support
