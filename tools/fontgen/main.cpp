@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     std::error_code code;
     if (!std::filesystem::is_directory(previewDir, code))
         return fail("no preview folder " + previewDir);
-    // The previews go first: the build reruns the tool until the source exists.
+    // The source is written last: a run that fails on a preview leaves no fresh
+    // source behind, so the build runs the tool again next time.
     if (!fontgen::writeFontPreview(*pixels, previewDir + "/font.png", error) ||
         !fontgen::writeTextPreview(*pixels, names, previewDir + "/text.png", error) ||
         !writeText(outputPath, renderSource(*pixels, names), error))

@@ -19,8 +19,9 @@ namespace fontgen {
 
 namespace {
 
-/// Pixels per em of the large rendering the cells are sampled from; about 28
-/// large pixels per strip row, fine enough that the box filter is exact.
+/// Pixels per em of the large rendering the cells are sampled from: about 28
+/// large pixels per strip row, so rounding a sample box to whole large pixels
+/// moves its edges by under a twentieth of a strip pixel.
 constexpr int largeEm = 1024;
 
 /// How much thinner than the font's bold the strokes are drawn, in em: the
@@ -36,8 +37,8 @@ constexpr double edgeHighCoverage = 0.60;
 constexpr double edgeMidCoverage = 0.40;
 constexpr double edgeLowCoverage = 0.20;
 
-/// Rows whose top edges the font's reference heights are pinned to. The body
-/// lies one row inside the outline rows of strip.h.
+/// Strip row edges (0 = top of row 0) the font's reference heights land on;
+/// the body lies one row inside the outline rows of strip.h.
 constexpr double ascenderEdge = ascenderTopRow + 1;   // top of 'l'
 constexpr double xHeightEdge = xHeightTopRow + 1;     // top of 'x'
 constexpr double baselineEdge = baselineOutlineRow;   // baseline
@@ -212,7 +213,7 @@ void drawLetter(const LargeGlyph& glyph, const RowMap& rowMap, int g, StripPixel
 LetterSpan letterSpan(int g) {
     const int left = text::glyphOffsets[static_cast<std::size_t>(g)];
     const int right = text::glyphOffsets[static_cast<std::size_t>(g) + 1];
-    return LetterSpan{2 + left / 2, (right - left) / 2};
+    return LetterSpan{glyphAreaByte + left / 2, (right - left) / 2};
 }
 
 std::optional<std::string> checkLayout() {
@@ -220,7 +221,7 @@ std::optional<std::string> checkLayout() {
     owner.fill(-1);
     for (int g = 0; g < letterCount; ++g) {
         const LetterSpan span = letterSpan(g);
-        if (span.bytes < 0 || span.firstByte < 2 ||
+        if (span.bytes < 0 || span.firstByte < glyphAreaByte ||
             span.firstByte + span.bytes > static_cast<int>(data::fontRowBytes))
             return std::string("letter '") + static_cast<char>('a' + g) +
                    "' lies outside the strip row";

@@ -14,6 +14,7 @@ namespace fontgen {
 
 inline constexpr int letterCount = 26;  ///< 'a'..'z'; 'z' has no image
 inline constexpr int stripRows = static_cast<int>(data::fontRows);
+inline constexpr int glyphAreaByte = 2;  ///< bytes 0 and 1 of every row lie before 'a'
 inline constexpr int stripColumns =
     static_cast<int>(data::fontRowBytes) * 2;  ///< two pixels a byte
 
