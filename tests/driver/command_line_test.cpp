@@ -1,0 +1,83 @@
+// The command line as a user meets it: answers, usage errors, and failures
+// of the machine, each with one clear line and its exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/song.h"
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::runVorla;
+
+int lineCount(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+    for (const char* option : {"--help", "--version"}) {
+        const auto r = runVorla({option});
+        EXPECT_EQ(r.exitCode, 0) << option;
+        EXPECT_NE(r.out.find("vorla"), std::string::npos) << option;
+        EXPECT_EQ(r.err, "") << option;
+    }
+}
+
+TEST(CommandLine, BadOptionsGiveOneUsageLineAndExitCode2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--scale"}, {"--scale", "0"}, {"--scale", "x"}, {"--scale", "17"},
+        {"--record"}, {"--export-song"}, {"--record", "a", "--export-song", "b"}, {"extra"}};
+    for (const auto& args : cases) {
+        const auto r = runVorla(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CommandLine, RecordIntoAPlaceThatCannotBeWrittenFailsBeforeAnyWork) {
+    const std::string dir = testing_support::freshOutputDir("unwritable");
+    const std::string file = dir + "/plain-file";
+    std::ofstream(file) << "x";
+    for (const std::string& target : {file, file + "/below-a-file", std::string("/proc/vorla")}) {
+        const auto r = runVorla({"--record", target});
+        EXPECT_EQ(r.exitCode, 1) << target;
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 1u) << "an existing file is left as it was";
+}
+
+TEST(CommandLine, NoDisplaySuggestsTheRecorder) {
+    const auto r = runVorla({"--no-sound"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=:9731"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("--record"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, NoSoundDeviceIsTheKitsHardwareFailureWithExitCode1) {
+    const auto r = runVorla({}, {"SDL_AUDIODRIVER=no-such-driver"});
+    EXPECT_EQ(r.exitCode, 1) << "exit code 0 would report the failure as success";
+    EXPECT_EQ(r.err.rfind("MIDAS Error: Sound Device hardware failure", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--no-sound"), std::string::npos) << r.err;
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+}
+
+TEST(CommandLine, ExportSongWritesTheEmbeddedModule) {
+    const std::string dir = testing_support::freshOutputDir("export");
+    const auto r = runVorla({"--export-song", dir + "/vorla.mod"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(dir + "/vorla.mod", std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data::songData.begin(), data::songData.end()));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/vorla.mod.part"));
+
+    const auto bad = runVorla({"--export-song", dir + "/missing/vorla.mod"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(lineCount(bad.err), 1) << bad.err;
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The frame clock's counting rules, with a refresh tick that the test controls.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "driver/demo.h"
+#include "driver/frame_clock.h"
+#include "support/fake_machine.h"
+
+namespace {
+
+using testing_support::FakeMachine;
+
+class FrameClock : public ::testing::Test {
+protected:
+    void SetUp() override { driver::tickCount = 0; }
+    void TearDown() override { driver::tickCount = 0; }
+    FakeMachine machine;
+};
+
+TEST_F(FrameClock, RefreshesThatPassedBeforeTheCallBecomeOneFrameDelta) {
+    for (int i = 0; i < 3; ++i) driver::onRetrace();
+    driver::waitFrame();
+    EXPECT_EQ(driver::frameDelta, 3);
+    EXPECT_EQ(driver::tickCount.load(), 0);
+    EXPECT_EQ(machine.waits, 0) << "refreshes were already counted, so nothing to wait for";
+}
+
+TEST_F(FrameClock, ACallRightAfterAnotherWaitsForTheNextRefreshAndNeverReturnsZero) {
+    driver::onRetrace();
+    driver::waitFrame();
+    driver::waitFrame();
+    EXPECT_EQ(machine.waits, 1);
+    EXPECT_EQ(driver::frameDelta, 1);
+}
+
+TEST_F(FrameClock, RefreshesDuringSetUpWorkAccumulate) {
+    machine.ticksPerWait = 5;  // as if the scene spent five refreshes building tables
+    driver::waitFrame();
+    EXPECT_EQ(driver::frameDelta, 5);
+}
+
+TEST_F(FrameClock, EveryWaitShowsExactlyOneRefresh) {
+    driver::onRetrace();
+    driver::waitFrame();
+    driver::waitFrame();
+    EXPECT_EQ(machine.refreshes, 2);
+}
+
+TEST_F(FrameClock, TheCounterWrapsModulo65536) {
+    driver::tickCount = 65535;
+    driver::onRetrace();
+    EXPECT_EQ(driver::tickCount.load(), 0);
+}
+
+using FrameClockDeathTest = FrameClock;
+
+TEST_F(FrameClockDeathTest, AStopRequestRunsTheAbortPathAndExitsZero) {
+    EXPECT_EXIT(
+        {
+            static FakeMachine* m = &machine;
+            m->quitAfterRefresh = [](int) { return true; };
+            std::atexit([] {
+                std::string order;
+                for (const std::string& c : m->calls) order += c + " ";
+                std::fprintf(stderr, "%s\n", order.c_str());
+            });
+            driver::setupDemo();
+            m->calls.clear();
+            driver::onRetrace();
+            driver::waitFrame();
+            std::fprintf(stderr, "waitFrame returned\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "^clock.stop sound.stop sound.close display.close \n$");
+}
+
+}  // namespace
