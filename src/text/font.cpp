@@ -22,10 +22,6 @@ constexpr std::uint8_t nibbleBits = 4;
 constexpr std::uint8_t nibbleMask = 0x0F;
 constexpr int colourOffset = 248;  // nibble n is palette index (n + 248) mod 256: 1..7 -> 249..255
 
-std::uint8_t colourOf(std::uint8_t nibble) {
-    return common::wrap8(nibble + colourOffset);
-}
-
 bool isLetter(std::uint8_t c) {
     return c >= firstLetter && c <= lastLetter;
 }
@@ -35,6 +31,10 @@ std::uint16_t imageWidth(std::uint8_t glyph) {
 }
 
 }  // namespace
+
+std::uint8_t colourOfNibble(std::uint8_t nibble) {
+    return common::wrap8(nibble + colourOffset);
+}
 
 std::uint16_t advanceOf(std::uint8_t character) {
     if (character == space) return spaceAdvance;
@@ -59,9 +59,9 @@ void drawGlyph(std::uint8_t glyph, std::uint16_t start) {
         for (std::size_t j = 0; j < w; ++j) {
             const std::uint8_t left = source[j] >> nibbleBits;
             const std::uint8_t right = source[j] & nibbleMask;
-            if (left != transparent && 2 * j < room) block[rowStart + 2 * j] = colourOf(left);
+            if (left != transparent && 2 * j < room) block[rowStart + 2 * j] = colourOfNibble(left);
             if (right != transparent && 2 * j + 1 < room) {
-                block[rowStart + 2 * j + 1] = colourOf(right);
+                block[rowStart + 2 * j + 1] = colourOfNibble(right);
             }
         }
     }

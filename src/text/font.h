@@ -26,6 +26,10 @@ constexpr TextBytes makeText(std::string_view s) {
     return bytes;
 }
 
+/// The palette index a font nibble n (1..15) is drawn in: (n + 248) mod 256, so 1..7
+/// become the grey ramp 249..255, 8 becomes 0 and 9..15 become 1..7. Nibble 0 is never drawn.
+std::uint8_t colourOfNibble(std::uint8_t nibble);
+
 /// Pixels the pen moves for one character: 10 for a space, image width + 1 for a
 /// letter ('z': 1), 0 for anything outside the font.
 std::uint16_t advanceOf(std::uint8_t character);

@@ -206,12 +206,14 @@ TEST(DrawText, RunsIntoTheHiddenBytesButNeverPastTheBlock) {
         bool reachesHidden;
         const char* why;
     };
+    // Only 1,536 / 320 = 4.8 rows lie below the picture, so a 34-row letter fits
+    // whole in the block with its top on row 171 at most.
     const Case cases[] = {
-        {190 * 320 + 40, true, "rows 200..223 land in the hidden 1,536 bytes"},
-        {199 * 320 + 280, true, "the last visible row, near its end"},
-        {203 * 320 + 0, true, "the last row that keeps the whole letter in the block"},
-        {65535 - 10 * 320, true, "started so low the letter is clipped at the block end"},
-        {65535, false, "the last byte: m clipped away, the pen wraps and w lands on top"},
+        {166 * 320 + 100, false, "top row 166: the descenders end on the last visible row"},
+        {171 * 320 + 0, true, "top row 171: the descenders run into the hidden bytes"},
+        {190 * 320 + 40, true, "top row 190: rows below the block end are dropped"},
+        {65535 - 10 * 320, true, "started so low that most of the letter is clipped"},
+        {65535, false, "the last byte: p clipped away, the pen wraps and y lands on top"},
     };
     testing_blocks::ScopedWorkBlocks blocks;
     auto guarded = std::make_unique<GuardedTarget>();
@@ -220,11 +222,11 @@ TEST(DrawText, RunsIntoTheHiddenBytesButNeverPastTheBlock) {
         guarded->target.fill(ground);
         guarded->guard.fill(ground);
         video::renderTarget = &guarded->target;
-        text::drawText(text::makeText("mw"), c.start, 0);
+        text::drawText(text::makeText("py"), c.start, 0);
         auto expected = groundBlock();
-        referenceGlyph(*expected, 'm' - 'a', c.start);
+        referenceGlyph(*expected, 'p' - 'a', c.start);
         // The pen is a 16-bit pixel index: past the last byte it wraps to the top.
-        referenceGlyph(*expected, 'w' - 'a', (c.start + text::advanceOf('m')) % video::blockBytes);
+        referenceGlyph(*expected, 'y' - 'a', (c.start + text::advanceOf('p')) % video::blockBytes);
         EXPECT_EQ(guarded->target, *expected) << c.why;
         EXPECT_EQ(guarded->guard, *groundBlock()) << c.why << ": wrote past the block";
         bool hidden = false;
