@@ -270,7 +270,7 @@ TEST_F(FontgenTool, BadInputGivesOneLineAndKeepsEarlierOutput) {
         {font + " " + greetings_ + " " + out, "usage"},
         {(dir_ / "missing.ttf").string() + " " + greetings_ + " " + out + " " + previews,
          "fonts-dejavu-core"},
-        {greetings_ + " " + greetings_ + " " + out + " " + previews, "font"},
+        {greetings_ + " " + greetings_ + " " + out + " " + previews, "cannot read the font"},
         {font + " " + (dir_ / "missing.txt").string() + " " + out + " " + previews, "missing.txt"},
         {font + " " + fifteen.string() + " " + out + " " + previews, "15 names"},
         {font + " " + withZ.string() + " " + out + " " + previews, "zany"},
