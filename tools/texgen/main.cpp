@@ -41,6 +41,11 @@ struct IndexRange {
 };
 constexpr std::array<IndexRange, data::tileCount> tileRanges{{{1, 232}, {40, 232}, {1, 231}}};
 
+// How strongly each tile claims palette entries. Tile 2 fills the title
+// screen and half of both tunnels with long smooth gradients, which band
+// first; tile 1 is a small planar texture on the objects.
+constexpr std::array<double, data::tileCount> tileEmphasis{3.0, 1.0, 4.0};
+
 // The atlas builder reads tile 2's last pixel as index 1 whatever it holds;
 // the stored tile holds 1 there too.
 constexpr std::size_t forcedTile = 2;
@@ -71,9 +76,13 @@ Generated generate() {
     const std::array<Image, data::tileCount> tiles{makeCloudTile(), makeMetalTile(),
                                                    makeDuskTile()};
     std::vector<Rgb> pixels;
-    for (const Image& tile : tiles) pixels.insert(pixels.end(), tile.begin(), tile.end());
+    std::vector<double> emphasis;
+    for (std::size_t t = 0; t < data::tileCount; ++t) {
+        pixels.insert(pixels.end(), tiles[t].begin(), tiles[t].end());
+        emphasis.insert(emphasis.end(), tilePixels, tileEmphasis[t]);
+    }
     const std::vector<Colour6> ramp =
-        reduceToRamp(pixels, rampLast - rampFirst + 1, rampDarkest, rampBrightest);
+        reduceToRamp(pixels, emphasis, rampLast - rampFirst + 1, rampDarkest, rampBrightest);
 
     Generated out{};
     for (std::size_t k = 0; k < ramp.size(); ++k) out.colours[rampFirst + k] = ramp[k];

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace texgen {
 
@@ -60,25 +62,85 @@ std::size_t index(int x, int y) {
 
 }  // namespace
 
-Image makeCloudTile() {
-    Rng rng(cloudSeed);
-    const Field clouds = cosineNoise(rng, 1.5, 1.0, 20.0);
-    const Field grain = cosineNoise(rng, 1.0, 8.0, 24.0);
-    const Field hue = cosineNoise(rng, 2.0, 1.0, 5.0);
+// 1 over most of the tile, falling to 0 on its inner edge (the quadrant's
+// middle line) with zero slope there, so the mirrored dark cross has no crease.
+double edgeFade(int coord) {
+    return 1.0 - std::pow(towardMiddle(coord), 4.0);
+}
 
-    const Rgb brown{0.60, 0.33, 0.22};
-    const Rgb violet{0.45, 0.27, 0.62};
-    const Rgb glow{1.00, 0.84, 0.78};
+// A smooth ramp through evenly spaced colour stops, t in 0..1: a Catmull-Rom
+// curve, so neither kinks (bright lines) nor flat steps (bands) show.
+Rgb ramp(const std::initializer_list<Rgb>& stops, double t) {
+    const std::vector<Rgb> s(stops);
+    const double pos = clamp01(t) * static_cast<double>(s.size() - 1);
+    const auto i = std::min(static_cast<std::size_t>(pos), s.size() - 2);
+    const double f = pos - static_cast<double>(i);
+    const Rgb& p0 = s[i == 0 ? 0 : i - 1];
+    const Rgb& p1 = s[i];
+    const Rgb& p2 = s[i + 1];
+    const Rgb& p3 = s[std::min(i + 2, s.size() - 1)];
+    auto curve = [f](double a, double b, double c, double d) {
+        return b +
+               0.5 * f *
+                   (c - a + f * (2.0 * a - 5.0 * b + 4.0 * c - d + f * (3.0 * (b - c) + d - a)));
+    };
+    return {curve(p0.r, p1.r, p2.r, p3.r), curve(p0.g, p1.g, p2.g, p3.g),
+            curve(p0.b, p1.b, p2.b, p3.b)};
+}
+
+Image makeDuskTile() {
+    Rng rng(duskSeed);
+    const Field haze = cosineNoise(rng, 2.0, 1.0, 7.0);
+    const Field hue = cosineNoise(rng, 2.2, 1.0, 4.0);
 
     Image out{};
     for (int y = 0; y < tileSide; ++y) {
         for (int x = 0; x < tileSide; ++x) {
-            const double cloud = clamp01(0.5 + 0.22 * at(clouds, x, y) + 0.05 * at(grain, x, y));
-            const double corner = cornerGlow(x, y, 0.45);
-            const double value = 0.10 + 0.32 * cloud + 0.55 * corner * (0.7 + 0.3 * cloud);
-            const Rgb tint = mix(brown, violet, smoothstep(-0.9, 0.9, at(hue, x, y)));
+            // Round near the corner (towardMiddle(x) + towardMiddle(y) grows like
+            // the squared distance from it), held up by the edge factor until
+            // it drops to exactly black, with zero slope, on the middle lines.
+            const double fall =
+                std::exp(-(towardMiddle(x) + towardMiddle(y)) / 0.8) * edgeFade(x) * edgeFade(y);
+            const double corner = cornerGlow(x, y, 0.30);
+            const double value = fall * (0.78 + 0.08 * at(haze, x, y)) + 0.22 * corner;
+            const double violetShare = smoothstep(-1.5, 1.5, at(hue, x, y));
+            const Rgb deep = mix({0.06, 0.05, 0.24}, {0.13, 0.04, 0.22}, violetShare);
+            const Rgb mid = mix({0.15, 0.14, 0.52}, {0.27, 0.12, 0.50}, violetShare);
+            const Rgb body = mix({0.28, 0.30, 0.80}, {0.44, 0.26, 0.78}, violetShare);
+            const Rgb c =
+                ramp({{0.0, 0.0, 0.0}, deep, mid, body, {0.62, 0.56, 0.96}, {0.88, 0.84, 1.00}},
+                     std::pow(value, 0.8));
+            out[index(x, y)] = toPalette(c);
+        }
+    }
+    return out;
+}
+
+Image makeCloudTile() {
+    Rng rng(cloudSeed);
+    const Field clouds = cosineNoise(rng, 1.5, 1.0, 20.0);
+    const Field wisps = cosineNoise(rng, 1.1, 5.0, 16.0);
+    const Field hue = cosineNoise(rng, 1.2, 2.0, 11.0);
+
+    const Rgb brown{0.58, 0.30, 0.20};
+    const Rgb violet{0.44, 0.28, 0.62};
+    const Rgb glow{0.98, 0.86, 0.84};
+
+    Image out{};
+    for (int y = 0; y < tileSide; ++y) {
+        for (int x = 0; x < tileSide; ++x) {
+            // Billowed clouds: the folded noise adds bright rims between puffs.
+            const double cloud =
+                clamp01(0.42 + 0.24 * at(clouds, x, y) + 0.14 * (1.0 - std::abs(at(wisps, x, y))));
+            const double corner = cornerGlow(x, y, 0.40);
+            const double value = 0.10 + 0.34 * cloud + 0.80 * corner * (0.6 + 0.4 * cloud);
+            // Violet gathers along the top edge, which the first tunnel joins
+            // to tile 2's blue-violet top edge, so the two tiles meet softly.
+            const double towardJoin = std::exp(-towardMiddle(y) / 0.05);
+            const Rgb tint =
+                mix(brown, violet, smoothstep(-1.4, 1.4, at(hue, x, y) + 1.0 * towardJoin));
             Rgb c = scale(tint, value * 1.25);
-            c = mix(c, glow, 0.55 * std::pow(corner, 2.0) * cloud);
+            c = mix(c, glow, 0.75 * corner * corner * (0.5 + 0.5 * cloud));
             out[index(x, y)] = toPalette(c);
         }
     }
@@ -87,46 +149,23 @@ Image makeCloudTile() {
 
 Image makeMetalTile() {
     Rng rng(metalSeed);
-    const Field mottle = cosineNoise(rng, 1.2, 3.0, 22.0);
-    const Field fine = cosineNoise(rng, 0.6, 12.0, 28.0);
+    const Field mottle = cosineNoise(rng, 1.3, 3.0, 20.0);
+    const Field fine = cosineNoise(rng, 0.8, 10.0, 24.0);
     const Field tintShift = cosineNoise(rng, 2.0, 1.0, 6.0);
 
-    const Rgb greyGreen{0.84, 1.00, 0.86};
+    const Rgb greyGreen{0.82, 1.00, 0.86};
     const Rgb white{1.00, 1.00, 62.0 / 63.0};
 
     Image out{};
     for (int y = 0; y < tileSide; ++y) {
         for (int x = 0; x < tileSide; ++x) {
-            const double value = 0.50 + 0.10 * at(mottle, x, y) + 0.035 * at(fine, x, y);
+            const double value = 0.52 + 0.075 * at(mottle, x, y) + 0.025 * at(fine, x, y);
             Rgb c = scale(greyGreen, value);
-            c.r += 0.025 * at(tintShift, x, y);
-            const double light = std::max(unitBump(x, y, 45.0, 30.0, 9.0),
-                                          unitBump(x, y, outerCorner, outerCorner, 6.0));
+            c.r += 0.02 * at(tintShift, x, y);
+            c.b -= 0.015 * at(tintShift, x, y);
+            const double light = std::max(unitBump(x, y, 45.0, 30.0, 9.5),
+                                          unitBump(x, y, outerCorner, outerCorner, 6.5));
             c = mix(c, white, smoothstep(0.0, 1.0, light));
-            out[index(x, y)] = toPalette(c);
-        }
-    }
-    return out;
-}
-
-Image makeDuskTile() {
-    Rng rng(duskSeed);
-    const Field drift = cosineNoise(rng, 2.0, 1.0, 6.0);
-    const Field hue = cosineNoise(rng, 2.0, 1.0, 4.0);
-
-    const Rgb indigo{0.10, 0.06, 0.32};
-    const Rgb violet{0.38, 0.28, 0.80};
-    const Rgb lavender{0.82, 0.76, 1.00};
-
-    Image out{};
-    for (int y = 0; y < tileSide; ++y) {
-        for (int x = 0; x < tileSide; ++x) {
-            const double fall = (1.0 - towardMiddle(x)) * (1.0 - towardMiddle(y));
-            const double value = std::pow(fall, 1.2) * (0.92 + 0.08 * at(drift, x, y));
-            Rgb c = value < 0.45 ? mix({0.0, 0.0, 0.0}, indigo, value / 0.45)
-                                 : mix(indigo, violet, (value - 0.45) / 0.35);
-            if (value > 0.8) c = mix(violet, lavender, (value - 0.8) / 0.2);
-            c.r += 0.05 * at(hue, x, y) * value;
             out[index(x, y)] = toPalette(c);
         }
     }

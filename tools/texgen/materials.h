@@ -17,7 +17,8 @@ struct Rgb {
 /// One tile in full colour, row-major: pixel (x, y) is element y*64 + x.
 using Image = std::array<Rgb, tilePixels>;
 
-/// Tile 0: dark cloudy red-brown and violet, brightest at its top-left corner.
+/// Tile 0: dark cloudy red-brown and violet, brightest at its top-left corner,
+/// more violet towards its top edge (where the first tunnel joins it to tile 2).
 Image makeCloudTile();
 
 /// Tile 1: grey-green mottled metal, a large soft white highlight right of

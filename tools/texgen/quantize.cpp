@@ -52,10 +52,12 @@ int brightness(const Colour6& c) {
     return redWeight * c.r + greenWeight * c.g + blueWeight * c.b;
 }
 
-std::vector<Colour6> reduceToRamp(const std::vector<Rgb>& input, std::size_t count, Colour6 darkest,
-                                  Colour6 brightest) {
+std::vector<Colour6> reduceToRamp(const std::vector<Rgb>& input,
+                                  const std::vector<double>& emphasis, std::size_t count,
+                                  Colour6 darkest, Colour6 brightest) {
     if (count < 3 || input.size() < count)
         throw std::invalid_argument("too few pixels for the ramp");
+    if (emphasis.size() != input.size()) throw std::invalid_argument("one emphasis per pixel");
 
     // Clamp the pixels into the ramp's ends, so the fixed end colours are
     // really the darkest and brightest colours there are.
@@ -78,8 +80,8 @@ std::vector<Colour6> reduceToRamp(const std::vector<Rgb>& input, std::size_t cou
     }
     std::vector<double> weight(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        weight[i] =
-            std::pow(histogram[static_cast<std::size_t>(binOf(level[i]))], -histogramFlattening);
+        weight[i] = emphasis[i] * std::pow(histogram[static_cast<std::size_t>(binOf(level[i]))],
+                                           -histogramFlattening);
     }
 
     // Start: centres at evenly spaced weighted-brightness quantiles, so the

@@ -24,7 +24,9 @@ int brightness(const Colour6& c);
 /// first is exactly darkest and the last exactly brightest; the others are
 /// cluster centres (k-means in 6-bit RGB, deterministic start) of pixels.
 /// Pixels darker than darkest or brighter than brightest are taken as those.
-std::vector<Colour6> reduceToRamp(const std::vector<Rgb>& pixels, std::size_t count,
+/// emphasis (one factor per pixel) lets a picture claim more of the entries.
+std::vector<Colour6> reduceToRamp(const std::vector<Rgb>& pixels,
+                                  const std::vector<double>& emphasis, std::size_t count,
                                   Colour6 darkest, Colour6 brightest);
 
 /// Position in ramp (first..last inclusive) of the colour nearest to c.
