@@ -1,0 +1,465 @@
+// The eleven voices of the song and the few building blocks they share:
+// band-limited oscillators, a seeded noise source, a state-variable filter
+// and envelopes, all in double precision until the final 8-bit rounding.
+#include "synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace songgen {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double twoPi = 2.0 * pi;
+constexpr double amigaPalClockHalf = 3546894.6;  ///< Paula's sample clock / 2, Hz per period
+constexpr double concertA = 440.0;               ///< A-4, Hz
+constexpr int concertAPitch = 57;                ///< A-4 in semitones (C-4 = 48)
+constexpr int notesPerOctave = 12;
+constexpr double sampleFullScale = 127.0;  ///< peak of a normalised 8-bit sample
+
+// ProTracker's period table at finetune 0, C-1 .. B-3: the values every MOD
+// player expects, which are not exact roundings of an equal-tempered scale.
+constexpr std::array<int, modNoteCount> protrackerPeriods = {
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,  // octave 1
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,  // octave 2
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,  // octave 3
+};
+
+// MOD notes by name, for the voices' design notes.
+constexpr int noteA1 = 9;
+constexpr int noteC3 = 24;
+constexpr int noteA2 = 21;
+constexpr int noteG3 = 31;
+constexpr int noteA3 = 33;
+constexpr int noteB3 = 35;
+
+double pitchHz(int pitch) {
+    return concertA * std::pow(2.0, (pitch - concertAPitch) / double(notesPerOctave));
+}
+
+/// xorshift32: the generator's own noise, the same on every platform.
+class Noise {
+  public:
+    explicit Noise(std::uint32_t seed) : state_(seed) {}
+    /// Uniform in [-1, 1).
+    double next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_ / 2147483648.0 - 1.0;
+    }
+
+  private:
+    std::uint32_t state_;
+};
+
+/// Correction that removes most of the aliasing of a step in a naive
+/// waveform: phase and increment in cycles, result to add at the step.
+double polyBlep(double phase, double inc) {
+    if (phase < inc) {
+        const double x = phase / inc;
+        return x + x - x * x - 1.0;
+    }
+    if (phase > 1.0 - inc) {
+        const double x = (phase - 1.0) / inc;
+        return x * x + x + x + 1.0;
+    }
+    return 0.0;
+}
+
+/// Oscillator with phase in cycles [0, 1); each call advances by inc cycles.
+struct Oscillator {
+    double phase = 0.0;
+    double saw(double inc) {
+        const double v = 2.0 * phase - 1.0 - polyBlep(phase, inc);
+        advance(inc);
+        return v;
+    }
+    /// Pulse of the given duty (0..1), band-limited at both edges.
+    double pulse(double inc, double duty) {
+        double v = phase < duty ? 1.0 : -1.0;
+        v += polyBlep(phase, inc);
+        double shifted = phase - duty;
+        if (shifted < 0.0) shifted += 1.0;
+        v -= polyBlep(shifted, inc);
+        advance(inc);
+        return v + (2.0 * duty - 1.0);  // remove the duty's DC
+    }
+    double sine(double inc) {
+        const double v = std::sin(twoPi * phase);
+        advance(inc);
+        return v;
+    }
+    void advance(double inc) {
+        phase += inc;
+        phase -= std::floor(phase);
+    }
+};
+
+/// Topology-preserving state-variable filter (trapezoidal integration):
+/// stays stable when the cutoff moves every sample.
+class Filter {
+  public:
+    struct Out {
+        double low, band, high;
+    };
+    /// One sample through the filter with cutoff in Hz and resonance q (0.5 .. 10).
+    Out step(double in, double cutoff, double q, double rate) {
+        const double fc = std::clamp(cutoff, 10.0, rate * 0.45);
+        const double g = std::tan(pi * fc / rate);
+        const double k = 1.0 / q;
+        const double a1 = 1.0 / (1.0 + g * (g + k));
+        const double a2 = g * a1;
+        const double a3 = g * a2;
+        const double v3 = in - ic2_;
+        const double v1 = a1 * ic1_ + a2 * v3;
+        const double v2 = ic2_ + a2 * ic1_ + a3 * v3;
+        ic1_ = 2.0 * v1 - ic1_;
+        ic2_ = 2.0 * v2 - ic2_;
+        return {v2, v1, in - k * v1 - v2};
+    }
+
+  private:
+    double ic1_ = 0.0;
+    double ic2_ = 0.0;
+};
+
+/// Exponential glide from `from` to `to` with time constant tau (s), landing
+/// exactly on `to` at time `end` so that what follows can loop seamlessly.
+double glide(double t, double from, double to, double tau, double end) {
+    if (t >= end) return to;
+    const double e = std::exp(-t / tau);
+    const double eEnd = std::exp(-end / tau);
+    return to + (from - to) * (e - eEnd) / (1.0 - eEnd);
+}
+
+/// Linear rise from 0 to 1 over `time` seconds.
+double rise(double t, double time) {
+    return t >= time ? 1.0 : t / time;
+}
+
+/// A voice's output before quantisation, with its rate and loop.
+struct Render {
+    double rate = 0.0;
+    std::vector<double> out;
+    std::size_t loopStart = 0;
+    std::size_t loopLength = 0;
+
+    double time(std::size_t i) const { return double(i) / rate; }
+};
+
+/// A loop of `cycles` whole periods of f0 at `rate`, rounded to an even
+/// number of samples; cycleInc() is then the exact increment of one cycle per
+/// loop, so oscillators tuned to whole multiples of it repeat seamlessly.
+struct LoopPlan {
+    std::size_t length;
+    double unit;  ///< cycles per sample of a one-cycle-per-loop oscillator
+    LoopPlan(double f0, double rate, int cycles) {
+        length = static_cast<std::size_t>(std::lround(cycles * rate / f0 / 2.0)) * 2;
+        unit = 1.0 / double(length);
+    }
+    double inc(double cycles) const { return cycles * unit; }
+};
+
+std::size_t evenSamples(double seconds, double rate) {
+    return static_cast<std::size_t>(std::lround(seconds * rate / 2.0)) * 2;
+}
+
+// --- drums (unpitched, designed at their natural note) ----------------------
+
+/// A pitch-swept sine with a short click on top, softly saturated.
+void kick(Render& r) {
+    const std::size_t n = evenSamples(0.40, r.rate);
+    Noise noise(0x4B1C4u);
+    Filter clickFilter;
+    Oscillator body;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        const double f = 44.0 + 120.0 * std::exp(-t / 0.030) + 90.0 * std::exp(-t / 0.005);
+        const double amp = t < 0.05 ? 1.0 : std::exp(-(t - 0.05) / 0.16);
+        const double click =
+            clickFilter.step(noise.next(), 3200.0, 0.8, r.rate).band * std::exp(-t / 0.0025);
+        r.out.push_back(std::tanh(1.8 * (body.sine(f / r.rate) * amp + 0.9 * click)));
+    }
+}
+
+/// Two falling body tones under band-passed noise.
+void snare(Render& r) {
+    const std::size_t n = evenSamples(0.30, r.rate);
+    Noise noise(0x5A4E7u);
+    Filter band, high;
+    Oscillator tone1, tone2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        const double drop = 1.0 + 0.4 * std::exp(-t / 0.012);
+        const double tone = 0.55 * tone1.sine(185.0 * drop / r.rate) * std::exp(-t / 0.045) +
+                            0.30 * tone2.sine(330.0 * drop / r.rate) * std::exp(-t / 0.028);
+        const double w = noise.next();
+        const double rattle = band.step(w, 4200.0, 0.6, r.rate).band * 1.4 +
+                              high.step(w, 7000.0, 0.7, r.rate).high * 0.35;
+        const double rattleEnv = 0.75 * std::exp(-t / 0.055) + 0.25 * std::exp(-t / 0.14);
+        r.out.push_back(std::tanh(1.4 * (tone + rattle * rattleEnv)));
+    }
+}
+
+/// Six detuned square waves at inharmonic ratios, the metallic core of hats
+/// and cymbals, plus a little white noise.
+double metal(std::array<Oscillator, 6>& osc, double base, double rate, Noise& noise) {
+    static constexpr std::array<double, 6> ratios = {1.0, 1.4471, 1.6170, 1.9265, 2.5028, 2.6637};
+    double v = 0.0;
+    for (std::size_t k = 0; k < osc.size(); ++k) v += osc[k].pulse(base * ratios[k] / rate, 0.5);
+    return v / 6.0 + 0.5 * noise.next();
+}
+
+void hat(Render& r, double seconds, double decay, std::uint32_t seed) {
+    const std::size_t n = evenSamples(seconds, r.rate);
+    Noise noise(seed);
+    std::array<Oscillator, 6> osc{};
+    Filter band, high;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        const double m = metal(osc, 317.0, r.rate, noise);
+        const double v =
+            high.step(band.step(m, 10500.0, 0.9, r.rate).band, 7200.0, 0.7, r.rate).high;
+        const double env = std::exp(-t / decay) * rise(t, 0.0008);
+        r.out.push_back(v * env);
+    }
+    // Let the tail die to nothing so no click remains where the data ends.
+    const std::size_t fade = std::min<std::size_t>(n, evenSamples(0.01, r.rate));
+    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+}
+
+void closedHat(Render& r) {
+    hat(r, 0.09, 0.020, 0xC105Eu);
+}
+void openHat(Render& r) {
+    hat(r, 0.45, 0.13, 0x0BE4Au);
+}
+
+/// A washy crash: metal and noise, high-passed, with a long decay.
+void crash(Render& r) {
+    const std::size_t n = evenSamples(1.6, r.rate);
+    Noise noise(0xC4A54u);
+    std::array<Oscillator, 6> osc{};
+    Filter high, band;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        const double m = 0.6 * metal(osc, 431.0, r.rate, noise) + 0.7 * noise.next();
+        const double h = high.step(m, 3400.0, 0.7, r.rate).high;
+        const double v = h + 0.8 * band.step(h, 6200.0, 1.2, r.rate).band;
+        const double env = rise(t, 0.002) * (0.3 * std::exp(-t / 0.08) + 0.7 * std::exp(-t / 0.5));
+        r.out.push_back(v * env);
+    }
+    const std::size_t fade = evenSamples(0.1, r.rate);
+    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+}
+
+// --- pitched voices: f0 is the pitch at the design note, r.rate its rate ----
+
+/// Saw and pulse an octave over a sine sub, through a resonant low-pass that
+/// closes quickly to a sustained growl. Loops after the attack.
+void bass(Render& r, double f0) {
+    const LoopPlan loop(f0, r.rate, 16);
+    const double settle = 0.20;
+    const std::size_t start = evenSamples(settle + 0.04, r.rate);
+    Oscillator saw, pulse, sub;
+    Filter lp;
+    for (std::size_t i = 0; i < start + loop.length; ++i) {
+        const double t = r.time(i);
+        const double cutoff = glide(t, 2600.0, 520.0, 0.06, settle);
+        const double v = 0.55 * saw.saw(loop.inc(16)) + 0.35 * pulse.pulse(loop.inc(16), 0.3) +
+                         0.8 * sub.sine(loop.inc(8));
+        const double amp = rise(t, 0.003) * glide(t, 1.0, 0.75, 0.08, settle);
+        r.out.push_back(std::tanh(1.3 * lp.step(v, cutoff, 1.6, r.rate).low * amp));
+    }
+    r.loopStart = start;
+    r.loopLength = loop.length;
+}
+
+/// Five detuned saws (a slow chorus of whole-cycle beats), low-passed, with a
+/// soft attack. Loops.
+void pad(Render& r, double f0) {
+    constexpr int cycles = 516;
+    static constexpr std::array<int, 5> detune = {-6, -3, 0, 3, 6};
+    static constexpr std::array<double, 5> gain = {0.7, 0.85, 1.0, 0.85, 0.7};
+    const LoopPlan loop(f0, r.rate, cycles);
+    const double settle = 0.45;
+    const std::size_t start = evenSamples(settle + 0.05, r.rate);
+    Noise phases(0x9AD5u);
+    std::array<Oscillator, 5> osc{};
+    for (auto& o : osc) o.phase = 0.5 * (phases.next() + 1.0);
+    Filter lp1, lp2;
+    for (std::size_t i = 0; i < start + loop.length; ++i) {
+        const double t = r.time(i);
+        double v = 0.0;
+        for (std::size_t k = 0; k < osc.size(); ++k)
+            v += gain[k] * osc[k].saw(loop.inc(cycles + detune[k]));
+        const double cutoff = glide(t, 900.0, 2400.0, 0.15, settle);
+        const double f =
+            lp2.step(lp1.step(v, cutoff, 0.7, r.rate).low, cutoff * 1.5, 0.6, r.rate).low;
+        r.out.push_back(f * rise(t, 0.30));
+    }
+    r.loopStart = start;
+    r.loopLength = loop.length;
+}
+
+/// Saw and square a few cents apart, a filter that settles after the attack
+/// and a delayed vibrato of whole cycles per loop. Loops.
+void lead(Render& r, double f0) {
+    constexpr int cycles = 320;
+    constexpr int vibratoCycles = 4;  // about 5.5 Hz at the design note
+    const LoopPlan loop(f0, r.rate, cycles);
+    const double settle = 0.45;
+    const std::size_t start = evenSamples(settle + 0.05, r.rate);
+    Oscillator saw, square, lfo;
+    Filter lp;
+    for (std::size_t i = 0; i < start + loop.length; ++i) {
+        const double t = r.time(i);
+        const double depth = 0.006 * std::clamp((t - 0.2) / (settle - 0.2), 0.0, 1.0);
+        const double wobble = 1.0 + depth * lfo.sine(loop.inc(vibratoCycles));
+        const double v = 0.6 * saw.saw(loop.inc(cycles) * wobble) +
+                         0.45 * square.pulse(loop.inc(cycles + 2) * wobble, 0.5);
+        const double cutoff = glide(t, 7000.0, 3000.0, 0.08, settle);
+        const double amp = rise(t, 0.004) * glide(t, 1.0, 0.82, 0.1, settle);
+        r.out.push_back(lp.step(v, cutoff, 1.1, r.rate).low * amp);
+    }
+    r.loopStart = start;
+    r.loopLength = loop.length;
+}
+
+/// A short plucked pulse for arpeggios: resonant filter snapping shut.
+void pluck(Render& r, double f0) {
+    const std::size_t n = evenSamples(0.35, r.rate);
+    Oscillator a, b;
+    Filter lp;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        const double v = 0.6 * a.pulse(f0 / r.rate, 0.25) + 0.5 * b.saw(f0 * 1.003 / r.rate);
+        const double cutoff = 500.0 + 7500.0 * std::exp(-t / 0.05);
+        const double amp = rise(t, 0.002) * std::exp(-t / 0.11);
+        r.out.push_back(lp.step(v, cutoff, 2.2, r.rate).low * amp);
+    }
+    const std::size_t fade = evenSamples(0.02, r.rate);
+    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+}
+
+/// A minor chord (root, minor third, fifth, octave) of paired saws with a
+/// filter sweep: the big hits and the accents.
+void stab(Render& r, double f0) {
+    static constexpr std::array<int, 4> intervals = {0, 3, 7, 12};
+    const std::size_t n = evenSamples(0.9, r.rate);
+    std::array<Oscillator, 8> osc{};
+    Noise phases(0x57ABu);
+    for (auto& o : osc) o.phase = 0.5 * (phases.next() + 1.0);
+    Filter lp;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        double v = 0.0;
+        for (std::size_t k = 0; k < intervals.size(); ++k) {
+            const double f = f0 * std::pow(2.0, intervals[k] / double(notesPerOctave));
+            v += osc[2 * k].saw(f * 0.996 / r.rate) + osc[2 * k + 1].saw(f * 1.004 / r.rate);
+        }
+        const double cutoff = 900.0 + 5500.0 * std::exp(-t / 0.12);
+        const double amp = rise(t, 0.002) * std::exp(-t / 0.28);
+        r.out.push_back(lp.step(v, cutoff, 1.3, r.rate).low * amp);
+    }
+    const std::size_t fade = evenSamples(0.05, r.rate);
+    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+}
+
+/// Two-operator FM with an inharmonic modulator whose index dies away: a bell.
+void bell(Render& r, double f0) {
+    const std::size_t n = evenSamples(1.2, r.rate);
+    Oscillator carrier, modulator, partial;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = r.time(i);
+        const double index = 0.4 + 2.2 * std::exp(-t / 0.25);
+        const double mod = index * modulator.sine(3.5 * f0 / r.rate);
+        const double v = std::sin(twoPi * carrier.phase + mod) +
+                         0.25 * partial.sine(2.0 * f0 / r.rate) * std::exp(-t / 0.3);
+        carrier.advance(f0 / r.rate);
+        const double amp = rise(t, 0.002) * std::exp(-t / 0.45);
+        r.out.push_back(v * amp);
+    }
+    const std::size_t fade = evenSamples(0.05, r.rate);
+    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+}
+
+using DrumFn = void (*)(Render&);
+using PitchedFn = void (*)(Render&, double);
+
+struct VoiceEntry {
+    VoiceInfo info;
+    int designNote;  ///< MOD note at which the voice is rendered at its natural rate
+    DrumFn drum;
+    PitchedFn pitched;
+};
+
+const std::array<VoiceEntry, 11> voices = {{
+    {{"kick", false, noteC3}, noteC3, kick, nullptr},
+    {{"snare", false, noteA3}, noteA3, snare, nullptr},
+    {{"closedhat", false, noteB3}, noteB3, closedHat, nullptr},
+    {{"openhat", false, noteB3}, noteB3, openHat, nullptr},
+    {{"crash", false, noteG3}, noteG3, crash, nullptr},
+    {{"bass", true, 0}, noteA1, nullptr, bass},
+    {{"pad", true, 0}, noteA2, nullptr, pad},
+    {{"lead", true, 0}, noteA2, nullptr, lead},
+    {{"pluck", true, 0}, noteA2, nullptr, pluck},
+    {{"stab", true, 0}, noteA2, nullptr, stab},
+    {{"bell", true, 0}, noteA2, nullptr, bell},
+}};
+
+const VoiceEntry* findEntry(std::string_view name) {
+    for (const auto& v : voices)
+        if (v.info.name == name) return &v;
+    return nullptr;
+}
+
+/// Peak-normalises to the 8-bit range and rounds; the loop is kept, and a
+/// one-shot starts with a silent word, which ProTracker idles on after it ends.
+Sample quantise(const Render& r) {
+    double peak = 0.0;
+    for (double v : r.out) peak = std::max(peak, std::abs(v));
+    const double scale = peak > 0.0 ? sampleFullScale / peak : 0.0;
+    Sample s;
+    s.data.reserve(r.out.size() + 1);
+    for (double v : r.out)
+        s.data.push_back(
+            static_cast<std::int8_t>(std::lround(std::clamp(v * scale, -128.0, 127.0))));
+    if (s.data.size() % 2 != 0) s.data.push_back(0);
+    s.loopStart = r.loopStart;
+    s.loopLength = r.loopLength;
+    if (s.loopLength == 0) s.data[0] = s.data[1] = 0;
+    return s;
+}
+
+}  // namespace
+
+const VoiceInfo* findVoice(std::string_view name) {
+    const VoiceEntry* e = findEntry(name);
+    return e ? &e->info : nullptr;
+}
+
+int modNotePeriod(int modNote) {
+    return protrackerPeriods.at(static_cast<std::size_t>(modNote));
+}
+
+double modNoteRate(int modNote) {
+    return amigaPalClockHalf / modNotePeriod(modNote);
+}
+
+Sample renderInstrument(const Instrument& instrument) {
+    const VoiceEntry* e = findEntry(instrument.voice);
+    Render r;
+    r.rate = modNoteRate(e->designNote);
+    if (e->drum)
+        e->drum(r);
+    else
+        e->pitched(r, pitchHz(instrument.lowestPitch + e->designNote));
+    return quantise(r);
+}
+
+}  // namespace songgen
