@@ -9,11 +9,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "video/screen.h"
+
 namespace texgen {
 
 namespace {
 
-constexpr double unitToPalette = 63.0;  // 1.0 in the recipes is full DAC intensity
+constexpr double unitToPalette = video::componentMax;  // 1.0 in the recipes is full intensity
 
 // Fixed seeds: one per tile, so retuning one tile leaves the others alone.
 constexpr std::uint64_t cloudSeed = 0x766F726C61303031ull;
@@ -51,7 +53,8 @@ double unitBump(double x, double y, double cx, double cy, double radius) {
     return mirroredBump(x, y, cx, cy, radius) / mirroredBump(cx, cy, cx, cy, radius);
 }
 
-// Closeness to the outer corner: 1 there, falling smoothly to 0 on the middle lines.
+// Closeness to the outer corner: 1 there, falling smoothly towards the middle
+// lines (to exp(-1 / softness) where one meets the outer edge).
 double cornerGlow(int x, int y, double softness) {
     return std::exp(-(towardMiddle(x) + towardMiddle(y)) / softness);
 }
@@ -59,8 +62,6 @@ double cornerGlow(int x, int y, double softness) {
 std::size_t index(int x, int y) {
     return static_cast<std::size_t>(y * tileSide + x);
 }
-
-}  // namespace
 
 // 1 over most of the tile, falling to 0 on its inner edge (the quadrant's
 // middle line) with zero slope there, so the mirrored dark cross has no crease.
@@ -87,6 +88,8 @@ Rgb ramp(const std::initializer_list<Rgb>& stops, double t) {
     return {curve(p0.r, p1.r, p2.r, p3.r), curve(p0.g, p1.g, p2.g, p3.g),
             curve(p0.b, p1.b, p2.b, p3.b)};
 }
+
+}  // namespace
 
 Image makeDuskTile() {
     Rng rng(duskSeed);
@@ -137,8 +140,7 @@ Image makeCloudTile() {
             // Violet gathers along the top edge, which the first tunnel joins
             // to tile 2's blue-violet top edge, so the two tiles meet softly.
             const double towardJoin = std::exp(-towardMiddle(y) / 0.05);
-            const Rgb tint =
-                mix(brown, violet, smoothstep(-1.4, 1.4, at(hue, x, y) + 1.0 * towardJoin));
+            const Rgb tint = mix(brown, violet, smoothstep(-1.4, 1.4, at(hue, x, y) + towardJoin));
             Rgb c = scale(tint, value * 1.25);
             c = mix(c, glow, 0.75 * corner * corner * (0.5 + 0.5 * cloud));
             out[index(x, y)] = toPalette(c);
@@ -154,7 +156,7 @@ Image makeMetalTile() {
     const Field tintShift = cosineNoise(rng, 2.0, 1.0, 6.0);
 
     const Rgb greyGreen{0.82, 1.00, 0.86};
-    const Rgb white{1.00, 1.00, 62.0 / 63.0};
+    const Rgb white{1.00, 1.00, 62.0 / unitToPalette};  // the ramp's brightest entry
 
     Image out{};
     for (int y = 0; y < tileSide; ++y) {
@@ -163,8 +165,9 @@ Image makeMetalTile() {
             Rgb c = scale(greyGreen, value);
             c.r += 0.02 * at(tintShift, x, y);
             c.b -= 0.015 * at(tintShift, x, y);
-            const double light = std::max(unitBump(x, y, 45.0, 30.0, 9.5),
-                                          unitBump(x, y, outerCorner, outerCorner, 6.5));
+            // Soft union of the two highlights: no kink where they overlap.
+            const double light = 1.0 - (1.0 - unitBump(x, y, 45.0, 30.0, 9.5)) *
+                                           (1.0 - unitBump(x, y, outerCorner, outerCorner, 6.5));
             c = mix(c, white, smoothstep(0.0, 1.0, light));
             out[index(x, y)] = toPalette(c);
         }

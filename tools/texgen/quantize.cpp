@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "video/screen.h"
+
 namespace texgen {
 
 namespace {
@@ -17,6 +19,8 @@ constexpr int redWeight = 30;
 constexpr int greenWeight = 59;
 constexpr int blueWeight = 11;
 constexpr double weightSum = redWeight + greenWeight + blueWeight;
+constexpr long componentMax = video::componentMax;
+constexpr double levelSpan = componentMax + 1.0;  // brightness levels 0..63 fall into bins
 constexpr int lloydRounds = 40;
 constexpr int brightnessBins = 64;
 // Pixel weights flatten the brightness histogram this far (0 none, 1 fully)
@@ -39,7 +43,7 @@ Rgb toRgb(const Colour6& c) {
 }
 
 std::uint8_t roundComponent(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 63l));
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, componentMax));
 }
 
 Colour6 roundColour(const Rgb& c) {
@@ -72,7 +76,7 @@ std::vector<Colour6> reduceToRamp(const std::vector<Rgb>& input,
     std::vector<double> level(pixels.size());
     std::vector<int> histogram(brightnessBins, 0);
     auto binOf = [&](double l) {
-        return std::clamp(static_cast<int>(l / 64.0 * brightnessBins), 0, brightnessBins - 1);
+        return std::clamp(static_cast<int>(l / levelSpan * brightnessBins), 0, brightnessBins - 1);
     };
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         level[i] = brightnessOf(pixels[i]);
