@@ -30,7 +30,8 @@ constexpr std::uint32_t radiusPerDistance = 111;
 constexpr double rippleHalfPeriod = 32.0;  // sin(pi * r / 32): ripples 64 radius units apart
 constexpr double secondTunnelRipple = 40.0;
 constexpr double titleRipple = 32.0;
-constexpr double titleJitter = 8.0;  // the warp's +-7 units of jitter on both axes
+constexpr std::uint8_t angleHalving = 2;  // ripple tables keep the angle byte halved: 0..127
+constexpr double titleJitter = 8.0;       // the warp's +-7 units of jitter on both axes
 
 struct Entries {
     std::uint8_t distance;
@@ -95,7 +96,8 @@ void buildTitleWarpTables() {
         // faithful: just above the centre the sum falls below 0 and wraps to 254.
         const std::int32_t d = static_cast<std::int32_t>(r) + ripple(r, titleRipple) + jitter(row);
         const std::int32_t a = rippleAngle(col, row) + jitter(col);
-        return Entries{common::wrap8(d), static_cast<std::uint8_t>(common::wrap8(a) / 2)};
+        return Entries{common::wrap8(d),
+                       static_cast<std::uint8_t>(common::wrap8(a) / angleHalving)};
     });
 }
 
@@ -115,7 +117,8 @@ void buildSecondTunnelTables() {
         const std::uint32_t r = isqrt(squaredRadius(col, row));
         const std::int32_t d = static_cast<std::int32_t>(r) + ripple(r, secondTunnelRipple);
         const std::int32_t a = rippleAngle(col, row);
-        return Entries{common::wrap8(d), static_cast<std::uint8_t>(common::wrap8(a) / 2)};
+        return Entries{common::wrap8(d),
+                       static_cast<std::uint8_t>(common::wrap8(a) / angleHalving)};
     });
 }
 

@@ -20,6 +20,7 @@ constexpr std::uint8_t space = ' ';
 constexpr std::uint8_t transparent = 0;
 constexpr std::uint8_t nibbleBits = 4;
 constexpr std::uint8_t nibbleMask = 0x0F;
+constexpr std::size_t pixelsPerByte = 2;  // high nibble the left pixel, low nibble the right
 constexpr int colourOffset = 248;  // nibble n is palette index (n + 248) mod 256: 1..7 -> 249..255
 
 bool isLetter(std::uint8_t c) {
@@ -45,10 +46,10 @@ std::uint16_t advanceOf(std::uint8_t character) {
 void drawGlyph(std::uint8_t glyph, std::uint16_t start) {
     if (static_cast<std::size_t>(glyph) + 1 >= glyphOffsets.size()) return;
     // An odd image width loses its last column: the strip holds whole bytes only.
-    const std::size_t w = imageWidth(glyph) / 2;
+    const std::size_t w = imageWidth(glyph) / pixelsPerByte;
     if (w == 0) return;
     std::uint8_t* block = video::renderTarget->data();
-    const std::size_t firstByte = glyphAreaByte + glyphOffsets[glyph] / 2;
+    const std::size_t firstByte = glyphAreaByte + glyphOffsets[glyph] / pixelsPerByte;
     for (std::size_t r = 0; r < data::fontRows; ++r) {
         const std::size_t rowStart = start + r * video::screenWidth;
         // Callers keep letters inside the block; this cheap clip at its end keeps a
@@ -57,12 +58,12 @@ void drawGlyph(std::uint8_t glyph, std::uint16_t start) {
         const std::size_t room = video::blockBytes - rowStart;
         const std::uint8_t* source = &data::fontBitmap[r * data::fontRowBytes + firstByte];
         for (std::size_t j = 0; j < w; ++j) {
+            const std::size_t x = pixelsPerByte * j;
             const std::uint8_t left = source[j] >> nibbleBits;
             const std::uint8_t right = source[j] & nibbleMask;
-            if (left != transparent && 2 * j < room) block[rowStart + 2 * j] = colourOfNibble(left);
-            if (right != transparent && 2 * j + 1 < room) {
-                block[rowStart + 2 * j + 1] = colourOfNibble(right);
-            }
+            if (left != transparent && x < room) block[rowStart + x] = colourOfNibble(left);
+            if (right != transparent && x + 1 < room)
+                block[rowStart + x + 1] = colourOfNibble(right);
         }
     }
 }
@@ -73,6 +74,7 @@ void drawText(std::span<const std::uint8_t> text, std::uint16_t start, std::uint
     if (centred == centredFlag) {
         std::int32_t total = 0;
         for (const std::uint8_t c : characters) total += advanceOf(c);
+        // Half the spare width, truncated toward zero; the pen is a 16-bit index and wraps.
         start = common::wrap16(start + common::div32(video::screenWidth - total, 2));
     }
     for (const std::uint8_t c : characters) {

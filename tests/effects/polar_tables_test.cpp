@@ -81,6 +81,8 @@ TEST(FirstTunnelTables, NamedPixels) {
                           {265, 64, 170, -1, "col 105, row -36"},
                           {55, 64, 170, -1, "col -105, row -36"},
                           {260, 100, 160, 0, "100 right: angle 0"},
+                          {259, 199, -1, 64, "down-right diagonal: 82 * pi / 4 rounds to 64"},
+                          {60, 100, -1, 254, "100 left: -82 * pi rounds to -258 and wraps"},
                           {0, 0, 239, -1, "corner col -160, row -100: the far end"},
                       });
 }
@@ -109,6 +111,9 @@ TEST(TitleWarpTables, NamedPixels) {
                           {158, 99, 254, -1, "just above the centre: 1 + 3 - 6 wraps"},
                           {159, 99, 254, -1, "just above the centre"},
                           {160, 99, 254, -1, "just above the centre"},
+                          {160, 100, -1, 3, "col 1: 0 + trunc(8 sin 1) = 6, halved"},
+                          {164, 100, -1, 124, "col 5: 0 - 7 wraps to 249, halved"},
+                          {59, 100, -1, 65, "col -100: -129 + 4 wraps to 131, halved"},
                       });
 }
 
