@@ -1,18 +1,83 @@
-// Scene placeholder: waits refresh by refresh until its end position.
+// The title scene: a rippled warp of tile 2 in its own buffer, cross-fading from
+// inverse to normal colours, then three credit lines and a fade to black.
+#include <cstdint>
+
+#include "data/palette.h"
 #include "driver/frame_clock.h"
+#include "effects/atlas.h"
+#include "effects/lookup_renderers.h"
+#include "render3d/geometry.h"
+#include "scenes/lookup_scene_rules.h"
 #include "scenes/scenes.h"
+#include "text/font.h"
+#include "video/fade.h"
+#include "video/screen.h"
 
 namespace scenes {
 
-using driver::songPosition;
-using driver::songRow;
+namespace {
+
+// Held only while the scene runs; the warp overwrites its visible bytes every pass.
+video::Block* titleBuffer = nullptr;
+
+void drawCredits() {
+    for (const CreditLine& line : creditLines) {
+        if (!creditShows(line, driver::songPosition, driver::songRow)) continue;
+        const auto start = static_cast<std::uint16_t>(line.topRow * video::screenWidth);
+        text::drawText(line.text, start, text::centredFlag);
+    }
+}
+
+}  // namespace
 
 void runTitleScene() {
-    driver::waitFrame();
+    using driver::songPosition;
+    using driver::songRow;
+
+    titleBuffer = video::allocateBlock();
+    video::workPalette = data::basePalette;
+    for (std::size_t i = 0; i < video::paletteBytes; ++i) {
+        video::auxPalette[i] =
+            static_cast<std::uint8_t>(video::componentMax - data::basePalette[i]);
+    }
+    // Normal colours over the still black frame: nothing shows until the first warp.
+    video::setPalette(video::workPalette);
+    video::renderTarget = titleBuffer;
+    std::uint16_t warpAngle = 0;
+    video::fadeLevel = video::levelFull;
+
+    do {
+        driver::waitFrame();
+    } while (songRow < titleWaitRow);
+
     for (;;) {
         driver::waitFrame();
-        if (songPosition >= 2) return;
+        if (songPosition == titleBlendPosition) {
+            video::lowerLevel(video::fadeLevel);
+            video::blendTowardInverse(video::workPalette, data::basePalette, video::fadeLevel,
+                                      video::keepColourZero);
+        }
+        if (songPosition == titleCreditPosition && songRow >= titleFadeRow) {
+            video::raiseLevel(video::fadeLevel);
+            video::scalePalette(video::workPalette, data::basePalette,
+                                static_cast<std::int16_t>(video::levelFull - video::fadeLevel),
+                                video::keepColourZero);
+        }
+        video::setPalette(video::workPalette);
+
+        warpAngle =
+            static_cast<std::uint16_t>((warpAngle + driver::frameDelta) & render3d::angleMask);
+        effects::drawLookupToTarget(effects::quadrantBase2, titleWarpScroll(warpAngle));
+        drawCredits();
+        video::presentBuffer(*titleBuffer);
+        if (songPosition > titleLastPosition) break;
     }
+
+    video::releaseBlock(titleBuffer);
+    titleBuffer = nullptr;
+    // The block is gone: leave no reference to it; the next scene sets its own target.
+    video::renderTarget = nullptr;
+    video::clearVideoMemory();
 }
 
 }  // namespace scenes
