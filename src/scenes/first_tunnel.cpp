@@ -1,18 +1,43 @@
-// Scene placeholder: waits refresh by refresh until its end position.
+// The first tunnel: a polar tunnel twisted into a spiral that winds and unwinds,
+// drawn straight into the displayed frame, with one inverse flash at position 7.
+#include <cstdint>
+
 #include "driver/frame_clock.h"
+#include "effects/lookup_renderers.h"
+#include "effects/polar_tables.h"
+#include "render3d/geometry.h"
+#include "scenes/lookup_scene_rules.h"
 #include "scenes/scenes.h"
+#include "video/fade.h"
+#include "video/screen.h"
 
 namespace scenes {
 
-using driver::songPosition;
-using driver::songRow;
-
 void runFirstTunnelScene() {
+    // Slow: the previous scene's last picture stays up meanwhile.
+    effects::buildFirstTunnelTables();
+    std::uint16_t twistAngle = 0;
+    video::fadeLevel = video::levelNone;
+    video::Flash flash;
+    flash.reset();
+    // Takes the refreshes the build spent, so they never reach the loop's frameDelta.
     driver::waitFrame();
+    // From here on only colours 1..255 are written: colour 0 stays black in both,
+    // and the second tunnel relies on auxPalette's.
+    video::auxPalette.fill(0);
+    video::workPalette.fill(0);
+
     for (;;) {
         driver::waitFrame();
-        if (songPosition > 7) return;
+        stepTunnelPalette(flash, firstTunnelFlashPosition);
+        twistAngle =
+            static_cast<std::uint16_t>((twistAngle + driver::frameDelta) & render3d::angleMask);
+        fillTwistTable(effects::twistTable, render3d::CosineTable[twistAngle]);
+        effects::drawTwistedTunnel();
+        if (driver::songPosition > firstTunnelFlashPosition) break;
     }
+
+    video::clearVideoMemory();
 }
 
 }  // namespace scenes
