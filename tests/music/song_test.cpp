@@ -1,0 +1,367 @@
+// The embedded song: its module layout and effect set as any MOD player reads
+// them, the generator that makes it (same bytes every run, clear failures),
+// and the music as the demo plays it (timing, level, no clipping, no gaps).
+#include "data/song.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/frame_clock.h"
+#include "platform/machine.h"
+#include "support/recording.h"
+#include "support/run_program.h"
+
+namespace {
+
+constexpr std::size_t titleBytes = 20;
+constexpr std::size_t recordBytes = 30;
+constexpr std::size_t recordCount = 31;
+constexpr std::size_t songLengthAt = 950;
+constexpr std::size_t orderAt = 952;
+constexpr std::size_t orderSize = 128;
+constexpr std::size_t signatureAt = 1080;
+constexpr std::size_t patternsAt = 1084;
+constexpr std::size_t channels = 8;
+constexpr std::size_t rows = 64;
+constexpr std::size_t cellBytes = 4;
+constexpr std::size_t patternBytes = rows * channels * cellBytes;
+constexpr std::size_t sizeLimit = 256 * 1024;
+constexpr int positions = 29;
+constexpr int patternCount = 13;
+constexpr int recordsWithData = 11;
+constexpr int maxVolume = 64;
+constexpr int demoPositions = 18;  // the run ends as position 18 begins
+
+// ProTracker's periods at finetune 0, C-1 .. B-3: the only notes every player agrees on.
+constexpr std::array<int, 36> periods = {
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
+    302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+
+const std::vector<std::uint8_t>& song() {
+    static const std::vector<std::uint8_t> bytes(data::songData.begin(), data::songData.end());
+    return bytes;
+}
+
+int word(std::size_t at) {
+    return song().at(at) << 8 | song().at(at + 1);
+}
+
+struct Record {
+    std::string name;
+    std::size_t length, loopStart, loopLength;  // in bytes
+    int finetune, volume;
+};
+
+Record record(std::size_t number) {  // 1..31
+    const std::size_t at = titleBytes + (number - 1) * recordBytes;
+    Record r;
+    for (std::size_t i = 0; i < 22 && song()[at + i] != 0; ++i) r.name += char(song()[at + i]);
+    r.length = 2u * word(at + 22);
+    r.finetune = song()[at + 24];
+    r.volume = song()[at + 25];
+    r.loopStart = 2u * word(at + 26);
+    r.loopLength = 2u * word(at + 28);
+    return r;
+}
+
+struct Cell {
+    int period, instrument, effect, param;
+};
+
+Cell cell(int pattern, std::size_t row, std::size_t channel) {
+    const std::size_t at =
+        patternsAt + std::size_t(pattern) * patternBytes + (row * channels + channel) * cellBytes;
+    const auto* b = &song()[at];
+    return {(b[0] & 0x0F) << 8 | b[1], (b[0] & 0xF0) | b[2] >> 4, b[2] & 0x0F, b[3]};
+}
+
+std::size_t sampleDataAt() {
+    return patternsAt + std::size_t(patternCount) * patternBytes;
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST(SongModule, HeaderHasEightChannelsTwentyNinePositionsAndRestartZero) {
+    ASSERT_GT(song().size(), sampleDataAt());
+    EXPECT_LT(song().size(), sizeLimit);
+    EXPECT_EQ(std::string(song().begin() + signatureAt, song().begin() + signatureAt + 4), "8CHN");
+    EXPECT_EQ(song()[songLengthAt], positions);
+    EXPECT_EQ(song()[songLengthAt + 1], 0) << "restart position";
+}
+
+TEST(SongModule, OrderListPlaysPatternsZeroToTwelveThenHoldsZeros) {
+    std::set<int> used;
+    for (int p = 0; p < positions; ++p) {
+        const int pattern = song()[orderAt + p];
+        EXPECT_LT(pattern, patternCount) << "position " << p;
+        used.insert(pattern);
+    }
+    EXPECT_EQ(used.size(), std::size_t(patternCount)) << "every stored pattern is played";
+    for (std::size_t p = positions; p < orderSize; ++p)
+        EXPECT_EQ(song()[orderAt + p], 0) << "entry " << p;
+}
+
+TEST(SongModule, ElevenRecordsHoldTheSampleDataAndTheRestAreEmpty) {
+    std::size_t total = 0;
+    for (std::size_t n = 1; n <= recordCount; ++n) {
+        const Record r = record(n);
+        SCOPED_TRACE("record " + std::to_string(n) + " \"" + r.name + "\"");
+        if (n <= std::size_t(recordsWithData)) {
+            EXPECT_GT(r.length, 2u);
+            EXPECT_FALSE(r.name.empty());
+            EXPECT_EQ(r.finetune, 0);
+            EXPECT_GT(r.volume, 0);
+            EXPECT_LE(r.volume, maxVolume);
+            if (r.loopLength > 2)
+                EXPECT_LE(r.loopStart + r.loopLength, r.length);
+            else
+                EXPECT_EQ(r.loopStart, 0u);
+        } else {
+            EXPECT_EQ(r.length, 0u);
+            EXPECT_EQ(r.volume, 0);
+        }
+        total += r.length;
+    }
+    EXPECT_EQ(song().size(), sampleDataAt() + total) << "sample data follows the patterns exactly";
+}
+
+// A sustaining instrument loops, and its loop is seamless: the step from the
+// loop's last sample back to its first is no larger than steps inside the loop.
+TEST(SongModule, SustainingInstrumentsLoopWithoutAClick) {
+    std::size_t at = sampleDataAt();
+    int looped = 0;
+    for (std::size_t n = 1; n <= std::size_t(recordsWithData); ++n) {
+        const Record r = record(n);
+        if (r.loopLength > 2) {
+            SCOPED_TRACE(r.name);
+            ++looped;
+            auto s = [&](std::size_t i) { return int(std::int8_t(song()[at + i])); };
+            int largestStep = 0;
+            for (std::size_t i = r.loopStart + 1; i < r.loopStart + r.loopLength; ++i)
+                largestStep = std::max(largestStep, std::abs(s(i) - s(i - 1)));
+            EXPECT_LE(std::abs(s(r.loopStart) - s(r.loopStart + r.loopLength - 1)), largestStep);
+        }
+        at += r.length;
+    }
+    for (const char* name : {"bass", "pad", "lead"}) {
+        bool found = false;
+        for (std::size_t n = 1; n <= std::size_t(recordsWithData); ++n)
+            if (record(n).name == name) found = record(n).loopLength > 2;
+        EXPECT_TRUE(found) << name << " sustains, so it loops";
+    }
+    EXPECT_GE(looped, 3);
+}
+
+// Only F04 (once, at the start), Cxx, Axy and E9x: nothing that ends a pattern
+// early, jumps, pans or changes the pace, so every player keeps the same clock.
+TEST(SongModule, UsesOnlySpeedFourVolumeSlideAndRetriggerEffects) {
+    const int first = song()[orderAt];
+    int speedEffects = 0;
+    for (int p = 0; p < patternCount; ++p) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            for (std::size_t ch = 0; ch < channels; ++ch) {
+                const Cell c = cell(p, row, ch);
+                SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(row) +
+                             " channel " + std::to_string(ch + 1));
+                if (c.period != 0) {
+                    EXPECT_NE(std::find(periods.begin(), periods.end(), c.period), periods.end())
+                        << "period " << c.period;
+                    EXPECT_GE(c.instrument, 1);
+                    EXPECT_LE(c.instrument, recordsWithData);
+                }
+                switch (c.effect) {
+                    case 0x0:
+                        EXPECT_EQ(c.param, 0) << "0xy is an arpeggio";
+                        break;
+                    case 0xA:
+                        EXPECT_TRUE((c.param & 0x0F) == 0 || (c.param & 0xF0) == 0);
+                        break;
+                    case 0xC:
+                        EXPECT_LE(c.param, maxVolume);
+                        break;
+                    case 0xE:
+                        EXPECT_EQ(c.param & 0xF0, 0x90) << "only E9x";
+                        EXPECT_NE(c.param & 0x0F, 0);
+                        break;
+                    case 0xF:
+                        EXPECT_EQ(c.param, 4);
+                        EXPECT_EQ(p, first);
+                        EXPECT_EQ(row, 0u);
+                        ++speedEffects;
+                        break;
+                    default:
+                        ADD_FAILURE() << "effect " << std::hex << c.effect << c.param;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(speedEffects, 1);
+}
+
+// ---------------------------------------------------------------- the generator
+
+const std::string generator = std::string(VORLA_BUILD_DIR) + "/tools/songgen/vorla-songgen";
+const std::string score = std::string(VORLA_SOURCE_DIR) + "/tools/songgen/score/vorla.score";
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(SongGenerator, MakesTheEmbeddedBytesAgain) {
+    const std::string dir = testing_support::freshOutputDir("songgen-again");
+    const auto result = testing_support::runProgram(generator, {score, dir});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(dir + "/song.mod"), song());
+    std::filesystem::remove_all(dir);
+}
+
+// A fault stops the generator with one line naming the place, and whatever an
+// earlier run wrote stays as it was.
+TEST(SongGenerator, BadInputGivesOneLineAndLeavesEarlierOutputWhole) {
+    struct Case {
+        const char* what;
+        std::string scoreText;  // empty: no score file at all
+        const char* expected;   // part of the message
+    };
+    const std::string good = [] {
+        const auto b = readFile(score);
+        return std::string(b.begin(), b.end());
+    }();
+    const std::vector<Case> cases = {
+        {"missing score", "", "cannot read"},
+        {"unknown voice", good + "\ninstrument 12 theremin vol 40 low C-3 \"x\"\n", "theremin"},
+        {"note out of range",
+         "speed 4\ninstrument 1 bass vol 40 low C-1 \"b\"\n"
+         "phrase p ins 1\n  | C-5 .*63\npattern 0\n  1: p\n  2: ~64\n  3: ~64\n"
+         "  4: ~64\n  5: ~64\n  6: ~64\n  7: ~64\n  8: ~64\norder 0\n",
+         ":6:"},
+        {"channel too short",
+         "speed 4\ninstrument 1 kick vol 40 \"k\"\n"
+         "phrase p ins 1\n  | x .*15\npattern 0\n  1: p\norder 0\n",
+         ":6:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = testing_support::freshOutputDir("songgen-bad");
+        const std::string earlier = "an earlier module";
+        std::ofstream(dir + "/song.mod") << earlier;
+        std::string path = dir + "/missing.score";
+        if (!c.scoreText.empty()) {
+            path = dir + "/bad.score";
+            std::ofstream(path) << c.scoreText;
+        }
+        const auto result = testing_support::runProgram(generator, {path, dir});
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+        const auto kept = readFile(dir + "/song.mod");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), earlier);
+        EXPECT_FALSE(std::filesystem::exists(dir + "/song_data.cpp"));
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(SongGenerator, UnwritableOutputDirectoryIsAnError) {
+    const auto result = testing_support::runProgram(generator, {score, "/nonexistent/songgen"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+// ---------------------------------------------------------------- as the demo plays it
+
+constexpr std::size_t framesPerRow = platform::sampleRate * 80 / 1000;  // 80 ms rows
+constexpr std::size_t rowsPerPosition = 64;
+constexpr double fullScale = 32768.0;
+constexpr double quietRowDb = -50.0;  // a row this quiet counts as silence
+constexpr double weakPositionDb = -20.0;
+
+double dbfs(double rms) {
+    return rms > 0 ? 20.0 * std::log10(rms / fullScale) : -120.0;
+}
+
+// The demo's set-up (master volume 48, all channels centred) on the offline
+// recorder, waiting refresh by refresh until position 18 begins.
+class SongAsPlayed : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        recording = new testing_support::InProcessRecording();
+        recording->setUp();
+        while (driver::songPosition < demoPositions) driver::waitFrame();
+        recording->shutDown();
+    }
+    static void TearDownTestSuite() {
+        delete recording;
+        recording = nullptr;
+    }
+    // RMS of the left channel over whole rows [first, last); left and right are equal.
+    static double rowsRms(std::size_t first, std::size_t last) {
+        const auto& a = recording->audio;
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t f = first * framesPerRow; f < last * framesPerRow && 2 * f < a.size();
+             ++f, ++n)
+            sum += double(a[2 * f]) * a[2 * f];
+        return n ? std::sqrt(sum / double(n)) : 0.0;
+    }
+    static testing_support::InProcessRecording* recording;
+};
+testing_support::InProcessRecording* SongAsPlayed::recording = nullptr;
+
+TEST_F(SongAsPlayed, RowsFollowEachOtherAndPosition18BeginsAt92Point16Seconds) {
+    const auto& timeline = recording->timeline;
+    ASSERT_FALSE(timeline.empty());
+    int expected = 0;  // position * 64 + row, in playing order
+    std::size_t first18 = timeline.size();
+    for (std::size_t t = 0; t < timeline.size(); ++t) {
+        const int at = timeline[t].position * int(rowsPerPosition) + timeline[t].row;
+        if (at != expected) {
+            ASSERT_EQ(at, expected + 1) << "refresh " << t << " skipped or repeated a row";
+            expected = at;
+        }
+        if (timeline[t].position == demoPositions && first18 == timeline.size()) first18 = t;
+    }
+    EXPECT_EQ(expected, demoPositions * int(rowsPerPosition));
+    ASSERT_LT(first18, timeline.size());
+    const double seconds = double(platform::refreshEndFrame(first18)) / platform::sampleRate;
+    EXPECT_NEAR(seconds, 92.16, 1.0 / 70) << "within one refresh";
+}
+
+TEST_F(SongAsPlayed, IsCentredAndNeverClips) {
+    const auto& a = recording->audio;
+    ASSERT_GE(a.size(), 2 * demoPositions * rowsPerPosition * framesPerRow);
+    std::size_t clipped = 0, offCentre = 0;
+    for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+        if (a[i] != a[i + 1]) ++offCentre;
+        if (a[i] == 32767 || a[i] == -32768) ++clipped;
+    }
+    EXPECT_EQ(offCentre, 0u);
+    EXPECT_EQ(clipped, 0u);
+}
+
+TEST_F(SongAsPlayed, PositionsTwoToSixteenAreNotWeak) {
+    for (std::size_t p = 2; p <= 16; ++p)
+        EXPECT_GT(dbfs(rowsRms(p * rowsPerPosition, (p + 1) * rowsPerPosition)), weakPositionDb)
+            << "position " << p;
+}
+
+TEST_F(SongAsPlayed, NoSilenceLongerThanTwoRowsFromRowSixToTheEndOfPosition16) {
+    int quietRun = 0;
+    for (std::size_t r = 6; r < 17 * rowsPerPosition; ++r) {
+        quietRun = dbfs(rowsRms(r, r + 1)) < quietRowDb ? quietRun + 1 : 0;
+        EXPECT_LE(quietRun, 2) << "position " << r / rowsPerPosition << " row "
+                               << r % rowsPerPosition;
+    }
+}
+
+}  // namespace
