@@ -285,6 +285,7 @@ constexpr std::size_t rowsPerPosition = 64;
 constexpr double fullScale = 32768.0;
 constexpr double quietRowDb = -50.0;  // a row this quiet counts as silence
 constexpr double weakPositionDb = -20.0;
+constexpr double accentDb = 3.0;  // how much louder a cue's row is than the row before
 
 double dbfs(double rms) {
     return rms > 0 ? 20.0 * std::log10(rms / fullScale) : -120.0;
@@ -353,6 +354,21 @@ TEST_F(SongAsPlayed, PositionsTwoToSixteenAreNotWeak) {
     for (std::size_t p = 2; p <= 16; ++p)
         EXPECT_GT(dbfs(rowsRms(p * rowsPerPosition, (p + 1) * rowsPerPosition)), weakPositionDb)
             << "position " << p;
+}
+
+// The picture's cues land on accents: each cue row is clearly louder than the
+// row before it (the credit lines, each greeted name, the tunnel's start, the flashes).
+TEST_F(SongAsPlayed, CuesOfThePictureAreAccentsInTheMusic) {
+    struct Cue {
+        std::size_t position, row;
+    };
+    std::vector<Cue> cues = {{1, 14}, {1, 18}, {1, 28}, {1, 32}, {5, 60}, {7, 0}, {13, 0}};
+    for (std::size_t row = 0; row < rowsPerPosition; row += 4) cues.push_back({4, row});
+    for (const Cue& c : cues) {
+        const std::size_t r = c.position * rowsPerPosition + c.row;
+        EXPECT_GE(dbfs(rowsRms(r, r + 1)) - dbfs(rowsRms(r - 1, r)), accentDb)
+            << "position " << c.position << " row " << c.row;
+    }
 }
 
 TEST_F(SongAsPlayed, NoSilenceLongerThanTwoRowsFromRowSixToTheEndOfPosition16) {

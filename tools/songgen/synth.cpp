@@ -371,13 +371,15 @@ void stab(Render& r, double f0) {
 }
 
 /// Two-operator FM with an inharmonic modulator whose index dies away: a bell.
+/// The ratio keeps the strong sidebands below the sample's Nyquist limit.
 void bell(Render& r, double f0) {
+    constexpr double bellRatio = 1.4;
     const std::size_t n = evenSamples(1.2, r.rate);
     Oscillator carrier, modulator, partial;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = r.time(i);
-        const double index = 0.4 + 2.2 * std::exp(-t / 0.25);
-        const double mod = index * modulator.sine(3.5 * f0 / r.rate);
+        const double index = 0.3 + 1.8 * std::exp(-t / 0.3);
+        const double mod = index * modulator.sine(bellRatio * f0 / r.rate);
         const double v = std::sin(twoPi * carrier.phase + mod) +
                          0.25 * partial.sine(2.0 * f0 / r.rate) * std::exp(-t / 0.3);
         carrier.advance(f0 / r.rate);
