@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 constexpr std::size_t titleBytes = 20;
 constexpr std::size_t recordBytes = 30;
 constexpr std::size_t recordCount = 31;
+constexpr std::size_t nameBytes = 22;
 constexpr std::size_t songLengthAt = 950;
 constexpr std::size_t orderAt = 952;
 constexpr std::size_t orderSize = 128;
@@ -65,12 +67,14 @@ struct Record {
 Record record(std::size_t number) {  // 1..31
     const std::size_t at = titleBytes + (number - 1) * recordBytes;
     Record r;
-    for (std::size_t i = 0; i < 22 && song()[at + i] != 0; ++i) r.name += char(song()[at + i]);
-    r.length = 2u * word(at + 22);
-    r.finetune = song()[at + 24];
-    r.volume = song()[at + 25];
-    r.loopStart = 2u * word(at + 26);
-    r.loopLength = 2u * word(at + 28);
+    for (std::size_t i = 0; i < nameBytes && song()[at + i] != 0; ++i)
+        r.name += char(song()[at + i]);
+    // After the name: length, finetune, volume, repeat start, repeat length (words).
+    r.length = 2u * word(at + nameBytes);
+    r.finetune = song()[at + nameBytes + 2];
+    r.volume = song()[at + nameBytes + 3];
+    r.loopStart = 2u * word(at + nameBytes + 4);
+    r.loopLength = 2u * word(at + nameBytes + 6);
     return r;
 }
 
@@ -282,6 +286,7 @@ TEST(SongGenerator, UnwritableOutputDirectoryIsAnError) {
 
 constexpr std::size_t framesPerRow = platform::sampleRate * 80 / 1000;  // 80 ms rows
 constexpr std::size_t rowsPerPosition = 64;
+constexpr double secondsPerPosition = 5.12;  // 64 rows of 80 ms
 constexpr double fullScale = 32768.0;
 constexpr double quietRowDb = -50.0;  // a row this quiet counts as silence
 constexpr double weakPositionDb = -20.0;
@@ -335,7 +340,8 @@ TEST_F(SongAsPlayed, RowsFollowEachOtherAndPosition18BeginsAt92Point16Seconds) {
     EXPECT_EQ(expected, demoPositions * int(rowsPerPosition));
     ASSERT_LT(first18, timeline.size());
     const double seconds = double(platform::refreshEndFrame(first18)) / platform::sampleRate;
-    EXPECT_NEAR(seconds, 92.16, 1.0 / 70) << "within one refresh";
+    const double refresh = double(platform::dotsPerRefresh) / platform::dotClockHz;
+    EXPECT_NEAR(seconds, demoPositions * secondsPerPosition, refresh);
 }
 
 TEST_F(SongAsPlayed, IsCentredAndNeverClips) {
@@ -344,7 +350,9 @@ TEST_F(SongAsPlayed, IsCentredAndNeverClips) {
     std::size_t clipped = 0, offCentre = 0;
     for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
         if (a[i] != a[i + 1]) ++offCentre;
-        if (a[i] == 32767 || a[i] == -32768) ++clipped;
+        if (a[i] == std::numeric_limits<std::int16_t>::max() ||
+            a[i] == std::numeric_limits<std::int16_t>::min())
+            ++clipped;
     }
     EXPECT_EQ(offCentre, 0u);
     EXPECT_EQ(clipped, 0u);

@@ -168,6 +168,9 @@ std::size_t evenSamples(double seconds, double rate) {
     return static_cast<std::size_t>(std::lround(seconds * rate / 2.0)) * 2;
 }
 
+// In the voices below times are in seconds, frequencies in Hz and levels
+// relative: every sample is peak-normalised when it is quantised.
+
 // --- drums (unpitched, designed at their natural note) ----------------------
 
 /// A pitch-swept sine with a short click on top, softly saturated.
@@ -259,8 +262,8 @@ void crash(Render& r) {
 
 // --- pitched voices: f0 is the pitch at the design note, r.rate its rate ----
 
-/// Saw and pulse an octave over a sine sub, through a resonant low-pass that
-/// closes quickly to a sustained growl. Loops after the attack.
+/// Saw and pulse over a sine that carries the fundamental, through a resonant
+/// low-pass that closes quickly to a sustained growl. Loops after the attack.
 void bass(Render& r, double f0) {
     const LoopPlan loop(f0, r.rate, 16);
     const double settle = 0.20;
@@ -271,7 +274,7 @@ void bass(Render& r, double f0) {
         const double t = r.time(i);
         const double cutoff = glide(t, 2600.0, 520.0, 0.06, settle);
         const double v = 0.55 * saw.saw(loop.inc(16)) + 0.35 * pulse.pulse(loop.inc(16), 0.3) +
-                         0.8 * sub.sine(loop.inc(8));
+                         0.7 * sub.sine(loop.inc(16));
         const double amp = rise(t, 0.003) * glide(t, 1.0, 0.75, 0.08, settle);
         r.out.push_back(std::tanh(1.3 * lp.step(v, cutoff, 1.6, r.rate).low * amp));
     }
