@@ -23,6 +23,8 @@ namespace {
 using namespace scene_frames;
 
 constexpr int titleScene = 1;
+constexpr std::uint16_t waitRow = 6;   // nothing is drawn before this row of position 0
+constexpr std::uint16_t fadeRow = 48;  // the fade to black starts at this row of position 1
 
 class TitleScene : public ::testing::Test {
   protected:
@@ -94,7 +96,7 @@ std::uint64_t TitleScene::firstPicture = 0;
 TEST_F(TitleScene, StaysBlackUntilTheSongReachesRowSix) {
     ASSERT_GT(firstPicture, 1u) << "no picture was ever shown";
     std::uint64_t firstRowSix = 0;
-    while (rec->timeline[firstRowSix].row < scenes::titleWaitRow) ++firstRowSix;
+    while (rec->timeline[firstRowSix].row < waitRow) ++firstRowSix;
     EXPECT_EQ(rec->timeline[firstRowSix].position, 0);
     // The wait ends on the first refresh of row 6; the first pass waits once more and
     // draws, and the refresh after that shows it.
@@ -172,7 +174,7 @@ TEST_F(TitleScene, FadesToBlackFromRowFortyEightOfPositionOne) {
     for (std::uint64_t r : picturesDuring(1)) {
         const video::Palette& shown = rec->kept.at(r).palette;
         const std::uint16_t row = drawnBy(*rec, r).row;
-        if (row < scenes::titleFadeRow) {
+        if (row < fadeRow) {
             EXPECT_EQ(shown, data::basePalette) << "row " << row << " keeps the normal colours";
             continue;
         }
