@@ -1,6 +1,8 @@
 // The fake machine's three services.
 #include "support/fake_machine.h"
 
+#include "driver/frame_clock.h"
+
 namespace testing_support {
 
 namespace {
@@ -50,8 +52,10 @@ public:
         onTick_ = nullptr;
     }
     void awaitTick(const std::atomic<std::uint16_t>&) override {
+        // The refreshes come whether or not the timer was started, so a test of
+        // the clock alone never waits forever.
         ++m_.waits;
-        for (int i = 0; i < m_.ticksPerWait && onTick_ != nullptr; ++i) onTick_();
+        for (int i = 0; i < m_.ticksPerWait; ++i) onTick_ != nullptr ? onTick_() : driver::onRetrace();
     }
 
 private:
