@@ -22,7 +22,7 @@ struct Face {
 
 /// How a face is textured and sorted.
 struct FaceAttr {
-    std::uint16_t textureOrigin;  ///< atlas index (row*256 + column) of its 128x128 window's top-left texel
+    std::uint16_t textureOrigin;  ///< atlas index (row*256 + column), 128x128 window's top-left
     std::uint8_t mapMode;         ///< 1: coordinates from vertexMapCoords; else from rotatedNormals
     std::uint8_t depthBias;       ///< added, times 256, to the face's depth key
 };
@@ -47,9 +47,13 @@ extern TrigTable SineTable;
 extern TrigTable CosineTable;
 
 /// Sine of an angle in 1/1024 turn (any integer, masked with 1023), times 256.
-inline std::int32_t sineOf(std::int32_t angle) { return SineTable[angle & angleMask]; }
+inline std::int32_t sineOf(std::int32_t angle) {
+    return SineTable[angle & angleMask];
+}
 /// Cosine of an angle in 1/1024 turn (any integer, masked with 1023), times 256.
-inline std::int32_t cosineOf(std::int32_t angle) { return CosineTable[angle & angleMask]; }
+inline std::int32_t cosineOf(std::int32_t angle) {
+    return CosineTable[angle & angleMask];
+}
 
 using VertexBuffer = std::array<Vec3, maxVertices>;
 using FaceBuffer = std::array<Face, maxFaces>;
@@ -57,14 +61,15 @@ using FaceBuffer = std::array<Face, maxFaces>;
 /// The geometry buffers, held for the whole run (static storage, so no mesh
 /// draw ever allocates); element n-1 belongs to vertex (face) number n.
 /// initGeometry zero-fills all but sortList.
-extern VertexBuffer modelVertices;        ///< the object as built; scenes move parts between frames
-extern VertexBuffer modelNormals;         ///< per-vertex normals from computeVertexNormals
-extern FaceBuffer meshFaces;              ///< the object's triangles
-extern VertexBuffer transformedVertices;  ///< rotated+translated, then x, y as screen pixels, z depth
-extern VertexBuffer rotatedNormals;       ///< normals rotated for the frame; x, y are texture coords
+extern VertexBuffer modelVertices;  ///< the object as built; scenes move parts between frames
+extern VertexBuffer modelNormals;   ///< per-vertex normals from computeVertexNormals
+extern FaceBuffer meshFaces;        ///< the object's triangles
+/// Rotated and translated positions; after projection x, y are screen pixels, z the depth.
+extern VertexBuffer transformedVertices;
+extern VertexBuffer rotatedNormals;  ///< normals rotated for the frame; x, y are texture coords
 extern std::array<SortEntry, maxFaces> sortList;  ///< this frame's visible faces
 extern std::array<FaceAttr, maxFaces> faceAttrs;  ///< per-face texture window, map mode, bias
-extern VertexBuffer vertexMapCoords;      ///< scene-supplied texture coords (x = u, y = v)
+extern VertexBuffer vertexMapCoords;              ///< scene-supplied texture coords (x = u, y = v)
 
 extern std::uint16_t meshVertexCount;  ///< vertices in modelVertices (0..2100)
 extern std::uint16_t meshFaceCount;    ///< faces in meshFaces (0..3800)

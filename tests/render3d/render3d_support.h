@@ -42,7 +42,7 @@ struct Canvas {
 /// Points workBufferA, renderTarget and atlasBuffer at blocks of its own for
 /// the life of a test and puts the old pointers back afterwards.
 class ScreenBlocks {
-public:
+  public:
     ScreenBlocks()
         : canvas_(std::make_unique<Canvas>()),
           atlas_(std::make_unique<Block>()),
@@ -70,7 +70,7 @@ public:
     Canvas& canvas() { return *canvas_; }
     Block& atlas() { return *atlas_; }
 
-private:
+  private:
     std::unique_ptr<Canvas> canvas_;
     std::unique_ptr<Block> atlas_;
     Block* savedA_;
@@ -80,7 +80,7 @@ private:
 
 /// A small seeded generator (splitmix64), the same numbers on every run.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -96,7 +96,7 @@ public:
     /// Any 32-bit value.
     std::int32_t any() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(next())); }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
