@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
             return exitFault;
         }
     } catch (const songgen::ScoreError& e) {
-        std::cerr << scorePath.string() << ":" << e.line() << ": " << e.what() << "\n";
+        // Faults of the whole score (no order list, no speed) have no line.
+        std::cerr << scorePath.string() << ":";
+        if (e.line() > 0) std::cerr << e.line() << ":";
+        std::cerr << " " << e.what() << "\n";
         return exitFault;
     } catch (const std::exception& e) {
         std::cerr << "vorla-songgen: " << e.what() << "\n";

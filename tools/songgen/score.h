@@ -10,7 +10,8 @@
 
 namespace songgen {
 
-/// A fault in the score: the line it was found on (1-based) and what is wrong.
+/// A fault in the score: the line it was found on (1-based; 0 for a fault of
+/// the whole score, such as a missing order list) and what is wrong.
 class ScoreError : public std::runtime_error {
   public:
     ScoreError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
