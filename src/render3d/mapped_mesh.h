@@ -1,0 +1,29 @@
+// The environment-mapped mesh renderer and the per-face attributes it reads.
+#pragma once
+
+#include <cstdint>
+
+#include "render3d/geometry.h"
+
+namespace render3d {
+
+/// Draws faces[0..faceCount-1] of the object into *video::workBufferA (neither
+/// cleared nor presented here): rotates vertices[0..vertexCount-1] by the angles
+/// (1/1024 turn) into transformedVertices and normals by (angleX - 512, angleY -
+/// 512) into rotatedNormals, translates by (dx, dy, dz), projects with `shift`,
+/// keeps the faces that pass visibleDepth, sorts them by largest z + 256 *
+/// depthBias in sortList and fills them back to front from faceAttrs' texture
+/// windows, u, v from vertexMapCoords (mapMode 1) or rotatedNormals (other modes).
+void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals,
+                    std::uint16_t vertexCount, std::uint16_t faceCount, unsigned shift,
+                    std::int16_t angleX, std::int16_t angleY, std::int16_t angleZ, std::int32_t dx,
+                    std::int32_t dy, std::int32_t dz);
+
+/// Gives faces faceAttrTotal+1 .. faceAttrTotal+count (1-based) the attributes
+/// (atlas index of the window's top-left texel, map mode, depth bias), then
+/// adds count to faceAttrTotal (16-bit, wrapping). count <= 0 writes nothing;
+/// face numbers outside 1..3800 are not written.
+void assignFaceAttrs(std::uint16_t textureOrigin, std::int16_t count, std::uint8_t mapMode,
+                     std::uint8_t depthBias);
+
+}  // namespace render3d

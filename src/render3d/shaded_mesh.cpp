@@ -1,0 +1,65 @@
+// The depth-shaded renderer: the mapped renderer's pipeline without normals,
+// texture or depth bias, filling each face with shades from its corners' depths.
+#include "render3d/shaded_mesh.h"
+
+#include <algorithm>
+
+#include "common/int_rules.h"
+#include "render3d/fill_gouraud.h"
+#include "render3d/scanline.h"
+#include "render3d/sort.h"
+#include "render3d/transform.h"
+#include "render3d/visibility.h"
+
+namespace render3d {
+
+namespace {
+
+// The projection shift of this renderer: x and y are scaled by 256 before the
+// divide by depth.
+constexpr unsigned shadedShift = 8;
+// Depth units per shade step, the shade at depth 0, and the clamp range.
+constexpr std::int32_t depthPerShade = 5;
+constexpr std::int32_t nearestShade = 255;
+constexpr std::int32_t minShade = 10;
+constexpr std::int32_t maxShade = 250;
+
+FillVertex fillCorner(const Vec3& screen) {
+    return {screen.x, screen.y, 0, 0, shadeOfDepth(screen.z)};
+}
+
+}  // namespace
+
+std::int32_t shadeOfDepth(std::int32_t z) {
+    // z / 5 lies within +-2^29, so the difference cannot overflow.
+    return std::clamp(nearestShade - z / depthPerShade, minShade, maxShade);
+}
+
+void drawShadedMesh(const Vec3* vertices, const Face* faces, std::uint16_t vertexCount,
+                    std::uint16_t faceCount, std::int16_t angleX, std::int16_t angleY,
+                    std::int16_t angleZ, std::uint16_t dx, std::uint16_t dy, std::uint16_t dz) {
+    rotateVertices(vertices, transformedVertices.data(), vertexCount, angleX, angleY, angleZ);
+    // The offsets are unsigned: dz = 65535 moves the object 65535 units away.
+    translateVertices(vertexCount, std::int32_t{dx}, std::int32_t{dy}, std::int32_t{dz});
+    projectVertices(vertexCount, shadedShift);
+
+    std::int16_t visible = 0;
+    for (std::uint16_t i = 0; i < faceCount; ++i) {
+        const auto zmax = visibleDepth(screenTriangle(faces[i]));
+        if (zmax) sortList[visible++] = {static_cast<std::uint16_t>(i + 1), *zmax};
+    }
+    sortFaces(0, static_cast<std::int16_t>(visible - 1));
+
+    for (std::int16_t k = 0; k < visible; ++k) {
+        const ScreenTriangle t = screenTriangle(faces[sortList[k].face - 1]);
+        const Corners corners = {fillCorner(t.p1), fillCorner(t.p2), fillCorner(t.p3)};
+        // Shades are computed per face corner, so a shared vertex is shaded
+        // once for each face that uses it. The area is at least 1 here.
+        const auto& [c1, c2, c3] = corners;
+        const std::int32_t shadeStep =
+            rowSlope(planeNumerator(c1.shade, c2.shade, c3.shade, c1.y, c2.y, c3.y), screenArea(t));
+        fillGouraudTriangle(corners, shadeStep);
+    }
+}
+
+}  // namespace render3d

@@ -1,0 +1,42 @@
+// Building small test meshes whose vertices land on chosen screen pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render3d/geometry.h"
+
+namespace render3d_test {
+
+/// The vertex that projects (angles 0, no offset, shift 8) onto screen pixel
+/// (column, row) at depth z; z must be a positive multiple of 256.
+inline render3d::Vec3 onScreen(std::int32_t column, std::int32_t row, std::int32_t z = 256) {
+    return {(column - render3d::screenCentreX) * (z / 256),
+            (row - render3d::screenCentreY) * (z / 256), z};
+}
+
+/// A mesh as vectors, with counts as the renderers take them.
+struct TestMesh {
+    std::vector<render3d::Vec3> vertices;
+    std::vector<render3d::Face> faces;
+    std::uint16_t vertexCount() const { return static_cast<std::uint16_t>(vertices.size()); }
+    std::uint16_t faceCount() const { return static_cast<std::uint16_t>(faces.size()); }
+};
+
+/// The face numbers of the entries the last draw left in sortList, in drawing
+/// order, provided clearSortList ran before it (no face number is 0).
+inline std::vector<int> sortedFaceNumbers() {
+    std::vector<int> faces;
+    for (const render3d::SortEntry& e : render3d::sortList) {
+        if (e.face == 0) break;
+        faces.push_back(e.face);
+    }
+    return faces;
+}
+
+/// Clears sortList's face numbers so that sortedFaceNumbers sees what a draw writes.
+inline void clearSortList() {
+    render3d::sortList.fill({0, 0});
+}
+
+}  // namespace render3d_test
