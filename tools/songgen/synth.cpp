@@ -86,7 +86,7 @@ struct Oscillator {
         if (shifted < 0.0) shifted += 1.0;
         v -= polyBlep(shifted, inc);
         advance(inc);
-        return v + (2.0 * duty - 1.0);  // remove the duty's DC
+        return v - (2.0 * duty - 1.0);  // remove the duty's DC
     }
     double sine(double inc) {
         const double v = std::sin(twoPi * phase);
