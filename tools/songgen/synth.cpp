@@ -28,7 +28,7 @@ constexpr std::array<int, modNoteCount> protrackerPeriods = {
     214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,  // octave 3
 };
 
-// MOD notes by name, for the voices' design notes.
+// MOD notes by name, for the voices' reference notes.
 constexpr int noteA1 = 9;
 constexpr int noteC3 = 24;
 constexpr int noteA2 = 21;
@@ -171,7 +171,7 @@ std::size_t evenSamples(double seconds, double rate) {
 // In the voices below times are in seconds, frequencies in Hz and levels
 // relative: every sample is peak-normalised when it is quantised.
 
-// --- drums (unpitched, designed at their natural note) ----------------------
+// --- drums (unpitched, made for their natural note) ----------------------
 
 /// A pitch-swept sine with a short click on top, softly saturated.
 void kick(Render& r) {
@@ -260,7 +260,7 @@ void crash(Render& r) {
     for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
 }
 
-// --- pitched voices: f0 is the pitch at the design note, r.rate its rate ----
+// --- pitched voices: f0 is the pitch at the reference note, r.rate its rate ----
 
 /// Saw and pulse over a sine that carries the fundamental, through a resonant
 /// low-pass that closes quickly to a sustained growl. Loops after the attack.
@@ -313,7 +313,7 @@ void pad(Render& r, double f0) {
 /// and a delayed vibrato of whole cycles per loop. Loops.
 void lead(Render& r, double f0) {
     constexpr int cycles = 320;
-    constexpr int vibratoCycles = 4;  // about 5.5 Hz at the design note
+    constexpr int vibratoCycles = 4;  // about 5.5 Hz at the reference note
     const LoopPlan loop(f0, r.rate, cycles);
     const double settle = 0.45;
     const std::size_t start = evenSamples(settle + 0.05, r.rate);
@@ -398,7 +398,7 @@ using PitchedFn = void (*)(Render&, double);
 
 struct VoiceEntry {
     VoiceInfo info;
-    int designNote;  ///< MOD note at which the voice is rendered at its natural rate
+    int referenceNote;  ///< MOD note at which the voice is rendered at its natural rate
     DrumFn drum;
     PitchedFn pitched;
 };
@@ -459,11 +459,11 @@ double modNoteRate(int modNote) {
 Sample renderInstrument(const Instrument& instrument) {
     const VoiceEntry* e = findEntry(instrument.voice);
     Render r;
-    r.rate = modNoteRate(e->designNote);
+    r.rate = modNoteRate(e->referenceNote);
     if (e->drum)
         e->drum(r);
     else
-        e->pitched(r, pitchHz(instrument.lowestPitch + e->designNote));
+        e->pitched(r, pitchHz(instrument.lowestPitch + e->referenceNote));
     return quantise(r);
 }
 

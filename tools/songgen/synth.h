@@ -19,7 +19,7 @@ struct VoiceInfo {
 const VoiceInfo* findVoice(std::string_view name);
 
 /// Renders the sample of `instrument`: for pitched voices tuned so that MOD
-/// note C-1 sounds instrument.lowestPitch; for unpitched ones as designed at
+/// note C-1 sounds instrument.lowestPitch; for unpitched ones as made for
 /// their natural note. Peak-normalised to the 8-bit range; deterministic.
 Sample renderInstrument(const Instrument& instrument);
 
