@@ -1,0 +1,149 @@
+// End to end through both mesh renderers: a torus, textured from the atlas and
+// depth-shaded, drawn with the scenes' pose conventions. The two pictures are
+// written to the test output folder as one PNG for people to look at.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <vector>
+
+#include "data/palette.h"
+#include "effects/atlas.h"
+#include "render3d/geometry.h"
+#include "render3d/mapped_mesh.h"
+#include "render3d/normals.h"
+#include "render3d/shaded_mesh.h"
+#include "render3d_support.h"
+
+namespace {
+
+using namespace render3d;
+using namespace render3d_test;
+
+constexpr int majorSteps = 32;
+constexpr int minorSteps = 16;
+
+// A torus about the z axis into modelVertices and meshFaces: major radius 300,
+// tube radius 120. Corners run so that each face's cross product points into
+// the tube, which is what puts them clockwise on screen when they face the viewer.
+void buildTorus() {
+    meshVertexCount = 0;
+    meshFaceCount = 0;
+    const auto vertexNumber = [](int i, int j) {
+        return static_cast<std::uint16_t>(1 + (i % majorSteps) * minorSteps + (j % minorSteps));
+    };
+    for (int i = 0; i < majorSteps; ++i) {
+        const double u = 2 * std::numbers::pi * i / majorSteps;
+        for (int j = 0; j < minorSteps; ++j) {
+            const double v = 2 * std::numbers::pi * j / minorSteps;
+            const double ring = 300 + 120 * std::cos(v);
+            modelVertices[meshVertexCount++] = {static_cast<std::int32_t>(ring * std::cos(u)),
+                                                static_cast<std::int32_t>(ring * std::sin(u)),
+                                                static_cast<std::int32_t>(120 * std::sin(v))};
+        }
+    }
+    for (int i = 0; i < majorSteps; ++i) {
+        for (int j = 0; j < minorSteps; ++j) {
+            const auto a = vertexNumber(i, j), b = vertexNumber(i, j + 1);
+            const auto c = vertexNumber(i + 1, j), d = vertexNumber(i + 1, j + 1);
+            meshFaces[meshFaceCount++] = {a, b, c};
+            meshFaces[meshFaceCount++] = {b, d, c};
+        }
+    }
+}
+
+void writePng(const std::filesystem::path& path, const std::vector<std::uint8_t>& indices,
+              int width, int height, const video::Palette& palette) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        FAIL() << "libpng failed on " << path;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t colour = indices[static_cast<std::size_t>(y) * width + x];
+            for (int k = 0; k < 3; ++k)
+                row[x * 3 + k] = video::widenComponent(palette[colour * 3 + k]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+TEST(RendererPicture, TorusCoversTheSameSilhouetteTexturedAndShaded) {
+    ScreenBlocks blocks;
+    effects::buildTextureAtlas();
+    initGeometry();
+    buildTorus();
+    computeVertexNormals(modelVertices.data(), meshFaces.data(), modelNormals.data(),
+                         meshVertexCount, meshFaceCount, 64);
+    // Planar coordinates for every other ring of faces, environment mapping for the rest.
+    for (std::uint16_t n = 0; n < meshVertexCount; ++n) {
+        vertexMapCoords[n] = {modelVertices[n].x / 5, modelVertices[n].y / 5, 0};
+    }
+    const std::int16_t savedTotal = faceAttrTotal;
+    const std::int32_t savedLimit = depthLimit;
+    faceAttrTotal = 0;
+    for (int i = 0; i < majorSteps; ++i) {
+        const bool planar = i % 8 < 2;
+        assignFaceAttrs(planar ? effects::quadrantBase0 : effects::quadrantBase2, 2 * minorSteps,
+                        planar ? 1 : 0, 0);
+    }
+    depthLimit = 0;
+
+    const std::int16_t ax = 768 + 120, ay = 60, az = 40;
+    drawMappedMesh(modelVertices.data(), meshFaces.data(), modelNormals.data(), meshVertexCount,
+                   meshFaceCount, 8, ax, ay, az, 0, 0, 1100);
+    const Block mapped = blocks.canvas().block;
+    EXPECT_TRUE(blocks.canvas().untouchedOffScreen(0));
+
+    blocks.canvas().fill(0);
+    drawShadedMesh(modelVertices.data(), meshFaces.data(), meshVertexCount, meshFaceCount, ax, ay,
+                   az, 0, 0, 1100);
+    const Block& shaded = blocks.canvas().block;
+    EXPECT_TRUE(blocks.canvas().untouchedOffScreen(0));
+    faceAttrTotal = savedTotal;
+    depthLimit = savedLimit;
+
+    // Same transform, same face tests, same edge walk: the pixels covered agree
+    // (neither picture reaches row 199, where the fillers' clamps differ).
+    int covered = 0, disagreeing = 0;
+    for (std::size_t i = 0; i < video::screenBytes; ++i) {
+        covered += mapped[i] != 0;
+        disagreeing += (mapped[i] != 0) != (shaded[i] != 0);
+    }
+    EXPECT_EQ(disagreeing, 0);
+    EXPECT_GT(covered, static_cast<int>(video::screenBytes / 10));
+    EXPECT_LT(covered, static_cast<int>(video::screenBytes * 3 / 4));
+    const auto lastRow = mapped.begin() + (video::screenHeight - 1) * video::screenWidth;
+    EXPECT_TRUE(std::all_of(lastRow, lastRow + video::screenWidth, [](auto b) { return b == 0; }));
+
+    // Side by side, with a one-pixel seam, through the embedded palette.
+    const int width = 2 * video::screenWidth + 1;
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * video::screenHeight, 255);
+    for (int y = 0; y < video::screenHeight; ++y) {
+        for (int x = 0; x < video::screenWidth; ++x) {
+            picture[y * width + x] = mapped[y * video::screenWidth + x];
+            picture[y * width + video::screenWidth + 1 + x] = shaded[y * video::screenWidth + x];
+        }
+    }
+    const std::filesystem::path folder = VORLA_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(folder);
+    writePng(folder / "render3d_torus.png", picture, width, video::screenHeight, data::basePalette);
+}
+
+}  // namespace
