@@ -1,5 +1,6 @@
 // The title scene: a rippled warp of tile 2 in its own buffer, cross-fading from
 // inverse to normal colours, then three credit lines and a fade to black.
+#include <cstddef>
 #include <cstdint>
 
 #include "data/palette.h"

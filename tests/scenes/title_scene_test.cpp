@@ -201,3 +201,18 @@ TEST_F(TitleScene, EndsAfterOnePassInPositionTwoWithTheScreenCleared) {
 }
 
 }  // namespace
+
+TEST(TitleSceneEntry, ASongAlreadyPastRowSixEndsTheWaitAfterItsFirstWait) {
+    InProcessRecording late(
+        [](std::uint64_t, const platform::RefreshInfo& info) { return info.scene == titleScene; });
+    late.setUp();
+    driver::currentScene = 0;
+    while (driver::songRow < 10) driver::waitFrame();
+    const std::size_t entry = late.timeline.size();  // the title's first wait
+    driver::currentScene = titleScene;
+    scenes::runTitleScene();
+    // One wait for the waiting phase, then the first pass waits and draws: its
+    // picture is the second refresh after the first wait, and the one before is black.
+    EXPECT_TRUE(allZero(late.kept.at(entry + 1).pixels));
+    EXPECT_FALSE(allZero(late.kept.at(entry + 2).pixels));
+}
