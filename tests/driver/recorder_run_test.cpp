@@ -2,6 +2,7 @@
 // a PNG per refresh, the music as heard, and where the song was at each refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "support/png_read.h"
 #include "support/run_program.h"
 
 namespace {
@@ -113,6 +115,20 @@ TEST_F(WholeRun, AudioLastsExactlyAsLongAsTheFrames) {
     EXPECT_EQ(u32(40), wav.size() - 44);
     const std::uint64_t frames = (wav.size() - 44) / 4;
     EXPECT_EQ(frames, platform::refreshEndFrame(run->timeline.size()));
+}
+
+TEST_F(WholeRun, EndsOnABlackFrameAndSilence) {
+    const std::size_t last = run->timeline.size() - 1;
+    const std::string name = std::string(6 - std::to_string(last).size(), '0') + std::to_string(last) + ".png";
+    const auto image = testing_support::readPngAsRgb(run->dir + "/" + name);
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    EXPECT_TRUE(std::all_of(image.rgb.begin(), image.rgb.end(), [](auto v) { return v == 0; }));
+
+    const auto wav = readFile(run->dir + "/audio.wav");
+    const std::size_t tailBytes = 44100 / 10 * 4;  // the last 100 ms
+    ASSERT_GT(wav.size(), 44 + tailBytes);
+    EXPECT_TRUE(std::all_of(wav.end() - tailBytes, wav.end(), [](auto b) { return b == 0; }));
 }
 
 TEST_F(WholeRun, TwoRunsWriteIdenticalFiles) {

@@ -1,0 +1,18 @@
+// Reading the PNG files the demo writes, as RGB, to check what a viewer sees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RgbImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  ///< width * height * 3 bytes, row-major
+};
+
+/// The image at path as 8-bit RGB; an empty image if it cannot be read.
+RgbImage readPngAsRgb(const std::string& path);
+
+}  // namespace testing_support
