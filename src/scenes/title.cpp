@@ -47,6 +47,8 @@ void runTitleScene() {
     std::uint16_t warpAngle = 0;
     video::fadeLevel = video::levelFull;
 
+    // The song's first rows pass on the black screen; there is always one wait,
+    // even when the song is already past them.
     do {
         driver::waitFrame();
     } while (songRow < titleWaitRow);
