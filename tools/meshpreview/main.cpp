@@ -1,0 +1,248 @@
+// vorla-meshpreview: builds each of the four objects as its scene does and
+// draws it with drawMappedMesh from several poses, writing one PNG sheet per
+// object (2 x 2 views, each 320x200 doubled). Usage: vorla-meshpreview DIR
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "data/palette.h"
+#include "effects/atlas.h"
+#include "meshes/objects.h"
+#include "render3d/geometry.h"
+#include "render3d/mapped_mesh.h"
+#include "render3d/normals.h"
+#include "video/screen.h"
+
+namespace {
+
+constexpr int zoom = 2;          // each screen pixel becomes zoom x zoom
+constexpr int sheetColumns = 2;  // views per row of a sheet
+constexpr int sheetRows = 2;
+constexpr int sheetWidth = video::screenWidth * zoom * sheetColumns;
+constexpr int sheetHeight = video::screenHeight * zoom * sheetRows;
+
+/// One view: the arguments a scene would give drawMappedMesh, and how many of
+/// the built vertices and faces to draw.
+struct View {
+    std::int16_t angleX, angleY, angleZ;
+    std::int32_t distance;
+    unsigned shift;
+    std::int32_t depthLimit;
+    std::uint16_t vertexCount, faceCount;
+};
+
+/// Encodes the sheet into an open file with libpng; false on any libpng error.
+bool encodePng(std::FILE* file, const std::vector<std::uint8_t>& rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, sheetWidth, sheetHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < sheetHeight; ++y) {
+        png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * sheetWidth * 3);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+/// Writes an 8-bit RGB sheet to path; the file appears whole or not at all.
+bool writePng(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb) {
+    const std::filesystem::path partial = path.string() + ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) return false;
+    const bool encoded = encodePng(file, rgb);
+    const bool closed = std::fclose(file) == 0;
+    std::error_code error;
+    if (encoded && closed) {
+        std::filesystem::rename(partial, path, error);
+        if (!error) return true;
+    }
+    std::filesystem::remove(partial, error);
+    return false;
+}
+
+/// Draws the views of the object now in the geometry buffers into one sheet.
+std::vector<std::uint8_t> drawSheet(const std::vector<View>& views) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(sheetWidth) * sheetHeight * 3, 0);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const View& v = views[i];
+        video::clearBuffer(*video::workBufferA, static_cast<std::uint16_t>(video::screenBytes));
+        render3d::depthLimit = v.depthLimit;
+        render3d::drawMappedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),
+                                 render3d::modelNormals.data(), v.vertexCount, v.faceCount, v.shift,
+                                 v.angleX, v.angleY, v.angleZ, 0, 0, v.distance);
+        const int left = static_cast<int>(i % sheetColumns) * video::screenWidth * zoom;
+        const int top = static_cast<int>(i / sheetColumns) * video::screenHeight * zoom;
+        for (int y = 0; y < video::screenHeight * zoom; ++y) {
+            for (int x = 0; x < video::screenWidth * zoom; ++x) {
+                // Palette index to RGB through the palette the scenes start from.
+                const std::uint8_t index =
+                    (*video::workBufferA)[(y / zoom) * video::screenWidth + x / zoom];
+                std::uint8_t* out =
+                    &rgb[(static_cast<std::size_t>(top + y) * sheetWidth + left + x) * 3];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = video::widenComponent(data::basePalette[index * 3u + c]);
+            }
+        }
+    }
+    return rgb;
+}
+
+/// Normals and planar map coordinates as the greetings scene sets them up.
+void setUpGreetings() {
+    render3d::meshVertexCount = 0;
+    render3d::meshFaceCount = 0;
+    meshes::buildGreetingsObject();
+    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
+                                   render3d::modelNormals.data(), render3d::meshVertexCount,
+                                   render3d::meshFaceCount, 64);
+    for (std::size_t n = 0; n < render3d::meshVertexCount; ++n) {
+        const auto& p = render3d::modelVertices[n];
+        render3d::vertexMapCoords[n] = {p.x / 12 + p.y / 12, p.x / 12 + p.z / 12, 0};
+    }
+    render3d::faceAttrTotal = 0;
+    struct Attr {
+        std::uint16_t origin;
+        std::int16_t count;
+        std::uint8_t mode, bias;
+    };
+    for (const Attr a : {Attr{128, 210, 1, 4}, Attr{32768, 380, 0, 1}, Attr{32768, 380, 0, 1},
+                         Attr{128, 80, 1, 4}, Attr{32768, 380, 0, 1}, Attr{0, 190, 1, 8},
+                         Attr{0, 190, 1, 8}, Attr{32768, 160, 0, 1}, Attr{32768, 160, 0, 1},
+                         Attr{32768, 160, 0, 1}, Attr{32768, 160, 0, 1}, Attr{0, 120, 1, 1}}) {
+        render3d::assignFaceAttrs(a.origin, a.count, a.mode, a.bias);
+    }
+}
+
+/// Normals, planar and panel map coordinates as the final scene sets them up.
+void setUpFinal() {
+    render3d::meshVertexCount = 0;
+    render3d::meshFaceCount = 0;
+    meshes::buildFinalObject();
+    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
+                                   render3d::modelNormals.data(), render3d::meshVertexCount,
+                                   render3d::meshFaceCount, 64);
+    for (std::size_t n = 0; n < render3d::meshVertexCount; ++n) {
+        const auto& p = render3d::modelVertices[n];
+        const std::int32_t c = p.z / 40 + 64;
+        render3d::vertexMapCoords[n] = {p.x / 40 + c, p.y / 40 + c, 0};
+    }
+    for (std::size_t k = 0; k < meshes::finalFirstPanelVertices.count; ++k) {
+        const auto& p = render3d::modelVertices[meshes::finalFirstPanelVertices.first - 1 + k];
+        for (std::size_t panel = 0; panel < 6; ++panel) {
+            auto& m = render3d::vertexMapCoords[meshes::finalFirstPanelVertices.first - 1 + k +
+                                                25 * panel];
+            m.x = p.x / 60;
+            m.y = p.z / 60;
+        }
+    }
+    render3d::faceAttrTotal = 0;
+    render3d::assignFaceAttrs(128, 170, 1, 0);
+    for (int p = 0; p < 6; ++p) render3d::assignFaceAttrs(0, 32, 1, 8);
+    render3d::assignFaceAttrs(128, 170, 1, 0);
+    for (int b = 0; b < 4; ++b) render3d::assignFaceAttrs(128, 72, 0, 0);
+    render3d::assignFaceAttrs(128, 360, 1, 0);
+    render3d::assignFaceAttrs(128, 400, 0, 0);
+    for (int p = 0; p < 4; ++p) render3d::assignFaceAttrs(128, 280, 0, 0);
+    for (int b = 0; b < 8; ++b) render3d::assignFaceAttrs(128, 128, 0, 0);
+}
+
+/// Knot then sphere, with the twin scene's normals and attributes.
+void setUpTwins() {
+    render3d::meshVertexCount = 0;
+    render3d::meshFaceCount = 0;
+    meshes::buildTwinKnot();
+    meshes::buildTwinSphere();
+    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
+                                   render3d::modelNormals.data(), render3d::meshVertexCount,
+                                   render3d::meshFaceCount, 60);
+    render3d::faceAttrTotal = 0;
+    render3d::assignFaceAttrs(32768, meshes::knotFaceCount, 0, 0);
+    render3d::assignFaceAttrs(0, meshes::sphereFaceCount, 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: vorla-meshpreview DIR\n";
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    if (!std::filesystem::is_directory(dir)) {
+        std::cerr << "vorla-meshpreview: " << dir.string() << " is not a directory\n";
+        return 1;
+    }
+    video::workBufferA = video::allocateBlock();
+    video::atlasBuffer = video::allocateBlock();
+    effects::buildTextureAtlas();
+    render3d::initGeometry();
+
+    const std::uint16_t gv = meshes::greetingsVertexTotal, gf = meshes::greetingsFaceTotal;
+    const std::uint16_t fv = meshes::finalVertexTotal, ff = meshes::finalFaceTotal;
+    const std::uint16_t tv = meshes::knotVertexCount + meshes::sphereVertexCount;
+    const std::uint16_t tf = meshes::knotFaceCount + meshes::sphereFaceCount;
+    const std::uint16_t kv = meshes::knotVertexCount, kf = meshes::knotFaceCount;
+    struct Sheet {
+        const char* file;
+        std::function<void()> setUp;
+        std::vector<View> views;
+    };
+    const Sheet sheets[] = {
+        // The scene's own view from inside (axis upright, near and far end of
+        // its swing), then the whole object from outside, from the side and from above.
+        {"mesh-greetings.png",
+         setUpGreetings,
+         {{768, 0, 0, 1100, 8, 0, gv, gf},
+          {768, 300, 60, 1600, 8, 0, gv, gf},
+          {830, 100, 0, 9000, 8, 0, gv, gf},
+          {900, 0, 0, 9000, 8, 0, gv, gf}}},
+        // From inside the box as the scene starts, tumbled, then from outside
+        // (the walls face inward, so the outside view is a cut-away).
+        {"mesh-final.png",
+         setUpFinal,
+         {{1024, 346, 0, 2500, 7, 280, fv, ff},
+          {1200, 500, 200, 2500, 7, 280, fv, ff},
+          {100, 346, 0, 16000, 8, 280, fv, ff},
+          {860, 120, 0, 16000, 8, 280, fv, ff}}},
+        // The knot alone from outside.
+        {"mesh-knot.png",
+         setUpTwins,
+         {{768, 0, 128, 2600, 8, 200, kv, kf},
+          {0, 0, 0, 2600, 8, 200, kv, kf},
+          {768, 300, -200, 2600, 8, 200, kv, kf},
+          {600, 700, 300, 2600, 8, 200, kv, kf}}},
+        // The sphere around the knot, as the twin scene sees it from inside.
+        {"mesh-sphere.png",
+         setUpTwins,
+         {{768, 0, 128, 1200, 8, 200, tv, tf},
+          {768, 400, -100, 1200, 8, 200, tv, tf},
+          {200, 100, 0, 1200, 8, 200, tv, tf},
+          {640, 900, 0, 1700, 8, 200, tv, tf}}},
+    };
+    for (const Sheet& s : sheets) {
+        s.setUp();
+        const auto path = dir / s.file;
+        if (!writePng(path, drawSheet(s.views))) {
+            std::cerr << "vorla-meshpreview: cannot write " << path.string() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
