@@ -179,6 +179,45 @@ TEST_F(MappedMesh, NormalsTurnWithoutTheZAngle) {
     EXPECT_EQ(rotatedNormals[0], (Vec3{-10, -20, 30}));
 }
 
+TEST_F(MappedMesh, StaysInsideItsBuffersWhateverTheVertices) {
+    // Vertices near, far and behind the viewer, poses and offsets of any size:
+    // projections with divisor 1 land far off screen, products wrap.
+    Random random(9);
+    TestMesh mesh;
+    for (int v = 0; v < 300; ++v) {
+        const std::int32_t range = v % 3 == 0 ? 1 << 30 : 3000;
+        mesh.vertices.push_back({random.between(-range, range), random.between(-range, range),
+                                 random.between(-range, range)});
+    }
+    for (int f = 0; f < 600; ++f) {
+        mesh.faces.push_back({static_cast<std::uint16_t>(random.between(1, 300)),
+                              static_cast<std::uint16_t>(random.between(1, 300)),
+                              static_cast<std::uint16_t>(random.between(1, 300))});
+    }
+    std::vector<Vec3> normals(300);
+    for (Vec3& n : normals) n = {random.any(), random.any(), random.any()};
+    for (int v = 0; v < 300; ++v) vertexMapCoords[v] = {random.any(), random.any(), 0};
+    for (int f = 0; f < 600; ++f) {
+        faceAttrs[f] = {static_cast<std::uint16_t>(random.between(0, 65535)),
+                        static_cast<std::uint8_t>(random.between(0, 2)),
+                        static_cast<std::uint8_t>(random.between(0, 255))};
+    }
+    for (int pass = 0; pass < 200; ++pass) {
+        depthLimit = random.between(-2000, 2000);
+        const auto angle = [&random] {
+            return static_cast<std::int16_t>(random.between(-32768, 32767));
+        };
+        drawMappedMesh(mesh.vertices.data(), mesh.faces.data(), normals.data(), mesh.vertexCount(),
+                       mesh.faceCount(), static_cast<unsigned>(random.between(0, 10)), angle(),
+                       angle(), angle(), random.between(-5000, 5000), random.between(-5000, 5000),
+                       random.between(-3000, 6000));
+        ASSERT_TRUE(blocks_.canvas().untouchedOffScreen(0)) << "pass " << pass;
+    }
+    const auto& screen = blocks_.canvas().block;
+    EXPECT_GT(std::count_if(screen.begin(), screen.end(), [](auto b) { return b != 0; }), 1000)
+        << "the passes drew faces";
+}
+
 TEST_F(MappedMesh, AssignFaceAttrsGivesRunsFromTheRunningTotal) {
     assignFaceAttrs(128, 3, 1, 4);
     assignFaceAttrs(0, 0, 9, 9);

@@ -122,6 +122,42 @@ TEST_F(ShadedMesh, ACornerBehindTheViewerIsShadedByTheSameRule) {
     EXPECT_EQ(blocks_.canvas().at(159, 99), 248);
 }
 
+TEST_F(ShadedMesh, StaysInsideItsBuffersWhateverTheVertices) {
+    Random random(10);
+    TestMesh mesh;
+    for (int v = 0; v < 300; ++v) {
+        const std::int32_t range = v % 3 == 0 ? 1 << 30 : 3000;
+        mesh.vertices.push_back({random.between(-range, range), random.between(-range, range),
+                                 random.between(-range, range)});
+    }
+    for (int f = 0; f < 600; ++f) {
+        mesh.faces.push_back({static_cast<std::uint16_t>(random.between(1, 300)),
+                              static_cast<std::uint16_t>(random.between(1, 300)),
+                              static_cast<std::uint16_t>(random.between(1, 300))});
+    }
+    // The fillers' values wrap to any byte, so two guards tell every stray write.
+    for (const std::uint8_t guard : {std::uint8_t{0x00}, std::uint8_t{0xA5}}) {
+        blocks_.canvas().fill(guard);
+        for (int pass = 0; pass < 100; ++pass) {
+            depthLimit = random.between(-2000, 2000);
+            const auto angle = [&random] {
+                return static_cast<std::int16_t>(random.between(-32768, 32767));
+            };
+            drawShadedMesh(mesh.vertices.data(), mesh.faces.data(), mesh.vertexCount(),
+                           mesh.faceCount(), angle(), angle(), angle(),
+                           static_cast<std::uint16_t>(random.between(0, 65535)),
+                           static_cast<std::uint16_t>(random.between(0, 65535)),
+                           static_cast<std::uint16_t>(random.between(0, 6000)));
+            ASSERT_TRUE(blocks_.canvas().untouchedOffScreen(guard)) << "pass " << pass;
+        }
+        const auto& screen = blocks_.canvas().block;
+        EXPECT_GT(
+            std::count_if(screen.begin(), screen.end(), [guard](auto b) { return b != guard; }),
+            1000)
+            << "the passes drew faces";
+    }
+}
+
 TEST_F(ShadedMesh, DrawsIntoTheRenderTargetOnly) {
     Block other{};
     video::renderTarget = &other;
