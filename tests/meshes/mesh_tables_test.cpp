@@ -173,6 +173,46 @@ TEST(MeshTables, TheKnotsTubeFillsItsExtentAndWindsTwiceAroundTheAxis) {
     EXPECT_NEAR(std::abs(winding) / (2 * std::acos(-1.0)), 2.0, 1e-9);
 }
 
+TEST(MeshTables, TheKnotsTubeNeverRunsThroughItself) {
+    // Its 17 rings are far apart, so the straight runs between ring centres
+    // are what must keep clear of each other by more than the tube's width.
+    const Piece knot = pieceNamed("knot");
+    constexpr int rings = 17, sides = 9;
+    std::vector<Point> centres;
+    double radius = 0;
+    for (int r = 0; r < rings; ++r) {
+        Point c{0, 0, 0};
+        for (int j = 1; j <= sides; ++j) {
+            const Point v = knot.at(r * sides + j);
+            c = {c.x + v.x / sides, c.y + v.y / sides, c.z + v.z / sides};
+        }
+        centres.push_back(c);
+        for (int j = 1; j <= sides; ++j) {
+            const Point d = knot.at(r * sides + j) - c;
+            radius = std::max(radius, std::sqrt(meshes_test::dot(d, d)));
+        }
+    }
+    auto along = [&](int segment, double t) {
+        const Point a = centres[static_cast<std::size_t>(segment % rings)];
+        const Point b = centres[static_cast<std::size_t>((segment + 1) % rings)];
+        return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    };
+    constexpr int samples = 32;
+    double closest = 1e9;
+    for (int i = 0; i < rings; ++i) {
+        for (int j = i + 2; j < rings; ++j) {
+            if ((j + 1) % rings == i) continue;  // neighbours share a ring
+            for (int a = 0; a <= samples; ++a) {
+                for (int b = 0; b <= samples; ++b) {
+                    const Point d = along(i, double(a) / samples) - along(j, double(b) / samples);
+                    closest = std::min(closest, std::sqrt(meshes_test::dot(d, d)));
+                }
+            }
+        }
+    }
+    EXPECT_GT(closest, 2 * radius);
+}
+
 TEST(MeshTables, NoEdgeIsWalkedTwiceInTheSameDirection) {
     // Each edge walked once each way (or once, at an open edge) is what makes
     // the winding consistent over the whole piece.
