@@ -11,16 +11,17 @@ namespace meshes {
 struct Run {
     std::uint16_t first;
     std::uint16_t count;
+    /// The run's last number.
     constexpr std::uint16_t last() const { return static_cast<std::uint16_t>(first + count - 1); }
 };
 
 // ---- greetings object (fixed layout) ----
 
-inline constexpr std::uint16_t greetingsVertexTotal = 1353;
-inline constexpr std::uint16_t greetingsFaceTotal = 2570;
-inline constexpr Run greetCoil1Vertices{112, 192};  ///< turned each frame by the scene
-inline constexpr Run greetCoil2Vertices{304, 192};
-inline constexpr Run greetCoil3Vertices{538, 192};  ///< turned the other way each frame
+inline constexpr std::uint16_t greetingsVertexTotal = 1353;  ///< vertices 1..1353 once built
+inline constexpr std::uint16_t greetingsFaceTotal = 2570;    ///< faces 1..2570 once built
+inline constexpr Run greetCoil1Vertices{112, 192};           ///< turned each frame by the scene
+inline constexpr Run greetCoil2Vertices{304, 192};           ///< never moved
+inline constexpr Run greetCoil3Vertices{538, 192};           ///< turned the other way each frame
 
 /// The greetings object's face runs in build order: hub, coil 1, coil 2, cap,
 /// coil 3, first plate, second plate, four pegs, rim.
@@ -44,10 +45,10 @@ void buildGreetingsObject();
 
 // ---- final object (fixed layout) ----
 
-inline constexpr std::uint16_t finalVertexTotal = 2050;
-inline constexpr std::uint16_t finalFaceTotal = 3724;
-inline constexpr Run finalCrossVertices{485, 180};     ///< spun and slid each frame by the scene
-inline constexpr Run finalFirstPanelVertices{92, 25};  ///< the five other panels follow, 25 apart
+inline constexpr std::uint16_t finalVertexTotal = 2050;  ///< vertices 1..2050 once built
+inline constexpr std::uint16_t finalFaceTotal = 3724;    ///< faces 1..3724 once built
+inline constexpr Run finalCrossVertices{485, 180};       ///< spun and slid each frame by the scene
+inline constexpr Run finalFirstPanelVertices{92, 25};    ///< the five other panels follow, 25 apart
 
 /// The final object's face runs in build order: bottom end hub, six panels,
 /// top end hub, four braces, cross, axle, four posts, eight bars.
@@ -63,10 +64,10 @@ void buildFinalObject();
 
 // ---- twin objects (appending) ----
 
-inline constexpr std::uint16_t knotVertexCount = 153;
-inline constexpr std::uint16_t knotFaceCount = 306;
-inline constexpr std::uint16_t sphereVertexCount = 164;
-inline constexpr std::uint16_t sphereFaceCount = 324;
+inline constexpr std::uint16_t knotVertexCount = 153;    ///< vertices the knot appends
+inline constexpr std::uint16_t knotFaceCount = 306;      ///< faces the knot appends
+inline constexpr std::uint16_t sphereVertexCount = 164;  ///< vertices the sphere appends
+inline constexpr std::uint16_t sphereFaceCount = 324;    ///< faces the sphere appends
 
 /// Appends the knot (scale 5) after render3d::meshVertexCount / meshFaceCount,
 /// its face numbers raised by the vertex count on entry; then adds 153 and 306.
