@@ -16,6 +16,7 @@
 
 #include "data/font.h"
 #include "text/glyph_offsets.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -198,7 +199,8 @@ TEST(GreetingsTable, HoldsSixteenDistinctShortNamesThatFitTheScreen) {
 class FontgenTool : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(VORLA_TEST_OUTPUT_DIR) / "fontgen";
+        // A folder of its own: the suite runs its tests in parallel processes.
+        dir_ = testing_support::freshOutputDir("fontgen");
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "previews");
         greetings_ = std::string(VORLA_SOURCE_DIR) + "/tools/fontgen/greetings.txt";

@@ -13,6 +13,7 @@
 
 #include "data/palette.h"
 #include "data/textures.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ TEST(TextureTiles, TileTwoHoldsIndexOneInItsLastPixel) {
 class TexgenTool : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(VORLA_TEST_OUTPUT_DIR) / "texgen";
+        // A folder of its own: the suite runs its tests in parallel processes.
+        dir_ = testing_support::freshOutputDir("texgen");
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "previews");
     }
