@@ -8,6 +8,7 @@
 #include <functional>
 #include <numeric>
 
+#include "common/int_rules.h"
 #include "mesh_pieces.h"
 #include "render3d/geometry.h"
 #include "render3d/transform.h"
@@ -342,7 +343,12 @@ std::vector<bool> drawnFaces(const Piece& p, std::int32_t depth) {
         const auto& a = render3d::transformedVertices[static_cast<std::size_t>(p.corner(f, 0) - 1)];
         const auto& b = render3d::transformedVertices[static_cast<std::size_t>(p.corner(f, 1) - 1)];
         const auto& c = render3d::transformedVertices[static_cast<std::size_t>(p.corner(f, 2) - 1)];
-        drawn.push_back((a.x - c.x) * (b.y - c.y) - (b.x - c.x) * (a.y - c.y) >= 1);
+        // In wrapping 32-bit arithmetic, as the renderer forms it.
+        using common::mul32;
+        using common::sub32;
+        const std::int32_t area =
+            sub32(mul32(sub32(a.x, c.x), sub32(b.y, c.y)), mul32(sub32(b.x, c.x), sub32(a.y, c.y)));
+        drawn.push_back(area >= 1);
     }
     return drawn;
 }
