@@ -129,13 +129,14 @@ void buildFinalSizedObject() {
     meshFaceCount = 0;
     constexpr std::int32_t h = 3735;
     constexpr std::int32_t w = 2 * h;
-    // Cross products point outward: from inside the box the walls face the viewer.
-    appendGrid({-h, -h, -h}, {w, 0, 0}, {0, w, 0}, 17);
-    appendGrid({-h, -h, h}, {0, w, 0}, {w, 0, 0}, 17);
-    appendGrid({-h, -h, -h}, {0, w, 0}, {0, 0, w}, 17);
-    appendGrid({h, -h, -h}, {0, 0, w}, {0, w, 0}, 17);
-    appendGrid({-h, -h, -h}, {0, 0, w}, {w, 0, 0}, 17);
-    appendGrid({-h, h, -h}, {w, 0, 0}, {0, 0, w}, 17);
+    // Cross products point outward, away from a viewer inside the box: that
+    // is what puts a wall's corners clockwise on screen when it faces him.
+    appendGrid({-h, -h, -h}, {0, w, 0}, {w, 0, 0}, 17);  // z = -h, facing -z
+    appendGrid({-h, -h, h}, {w, 0, 0}, {0, w, 0}, 17);   // z = +h, facing +z
+    appendGrid({-h, -h, -h}, {0, 0, w}, {0, w, 0}, 17);  // x = -h
+    appendGrid({h, -h, -h}, {0, w, 0}, {0, 0, w}, 17);   // x = +h
+    appendGrid({-h, -h, -h}, {w, 0, 0}, {0, 0, w}, 17);  // y = -h
+    appendGrid({-h, h, -h}, {0, 0, w}, {w, 0, 0}, 17);   // y = +h
     const std::uint16_t wallFaces = meshFaceCount;
     const auto plateFirst = meshFaceCount;
     appendGrid({-1500, -1500, 0}, {3000, 0, 0}, {0, 3000, 0}, 8);

@@ -21,8 +21,8 @@ std::optional<std::int32_t> visibleDepth(const ScreenTriangle& t) {
     if (zmax < depthLimit) return std::nullopt;
     const auto [minX, maxX] = std::minmax({t.p1.x, t.p2.x, t.p3.x});
     const auto [minY, maxY] = std::minmax({t.p1.y, t.p2.y, t.p3.y});
-    // Only a face that touches the screen reaches the fillers, which is what
-    // they require: top row at most 199, bottom row at least 0.
+    // Only faces whose bounding box meets the screen reach the fillers, which
+    // is what they require: top row at most 199, bottom row at least 0.
     if (minX > screenMaxX || maxX < 0 || maxY < 0 || minY > screenMaxY) return std::nullopt;
     // Anticlockwise faces turn away; collinear ones (area 0) have nothing to draw.
     if (screenArea(t) < 1) return std::nullopt;
