@@ -4,8 +4,11 @@
 
 #include "data/song.h"
 #include "driver/frame_clock.h"
+#include "driver/frame_stats.h"
 #include "effects/atlas.h"
 #include "effects/polar_tables.h"
+#include "platform/fast_forward.h"
+#include "platform/machine.h"
 #include "render3d/geometry.h"
 #include "scenes/scenes.h"
 #include "video/screen.h"
@@ -14,6 +17,7 @@ namespace driver {
 
 std::uint16_t retraceSync = 0;
 music::ModuleHandle moduleHandle = 0;
+int startScene = 1;
 
 namespace {
 constexpr int setupVolume = 48;  // three quarters of the full 64
@@ -54,24 +58,32 @@ void shutdownDemo() {
     video::closeDisplay();
 }
 
-int runDemo() {
+int runDemo(int firstScene, platform::FastForward* fastForward) {
+    startScene = firstScene;
+    // Before each scene: the scene being seen from takes over the real services
+    // here, before its own set-up, just as it would follow its predecessor.
+    auto begin = [&](int scene) {
+        currentScene = scene;
+        if (scene == firstScene && fastForward != nullptr) fastForward->handOver();
+    };
     setupDemo();
-    currentScene = 1;
+    begin(1);
     scenes::runTitleScene();
     render3d::initGeometry();
-    currentScene = 2;
+    begin(2);
     scenes::runGreetingsScene();
-    currentScene = 3;
+    begin(3);
     scenes::runFirstTunnelScene();
-    currentScene = 4;
+    begin(4);
     scenes::runTwinObjectScene();
-    currentScene = 5;
+    begin(5);
     scenes::runSecondTunnelScene();
-    currentScene = 6;
+    begin(6);
     scenes::runFinalScene();
     render3d::freeGeometry();
     shutdownDemo();
-    return 0;
+    printFrameStats(stderr, firstScene);
+    return platform::machine.display->exitCode();
 }
 
 }  // namespace driver

@@ -6,6 +6,10 @@
 
 #include "music/music.h"
 
+namespace platform {
+class FastForward;
+}
+
 namespace driver {
 
 /// The refresh-period value measured at set-up and handed to the retrace timer.
@@ -21,8 +25,13 @@ void setupDemo();
 /// Timer, music and display shut down in order; two work blocks released.
 void shutdownDemo();
 
+/// The scene the run is seen from, 1..6 (1: a full run); set by runDemo.
+extern int startScene;
+
 /// Set-up, the six scenes in order with the geometry between the first two,
-/// shutdown. Returns the process exit code (0).
-int runDemo();
+/// shutdown. With firstScene > 1 the scenes before it run on fastForward's unseen
+/// services, which hand over to the real ones as firstScene begins. Returns the
+/// process exit code: 0, or the display's when its output failed.
+int runDemo(int firstScene = 1, platform::FastForward* fastForward = nullptr);
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "driver/demo.h"
+#include "driver/frame_stats.h"
 #include "music/music.h"
 #include "platform/machine.h"
 #include "video/screen.h"
@@ -23,6 +24,7 @@ void onRetrace() {
 }
 
 void waitFrame() {
+    statsPassEnded();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large frameDelta.
     while (tickCount.load() == 0) platform::machine.clock->awaitTick(tickCount);
@@ -35,6 +37,7 @@ void waitFrame() {
     platform::machine.display->refresh(video::videoMemory, video::loadedPalette,
                                        {songPosition, songRow, currentScene});
     if (platform::machine.display->quitRequested()) abortDemo();
+    statsFrameShown(frameDelta);
 }
 
 void abortDemo() {
@@ -43,7 +46,9 @@ void abortDemo() {
     music::freeModule(moduleHandle);
     music::closeMusic();
     video::closeDisplay();
-    std::exit(0);
+    printFrameStats(stderr, startScene);
+    // Escape ends a run with 0; an output that was cut short or failed says so.
+    std::exit(platform::machine.display->exitCode());
 }
 
 }  // namespace driver

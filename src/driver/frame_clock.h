@@ -27,10 +27,11 @@ void onRetrace();
 
 /// Blocks until at least one refresh has passed since the last return, takes the
 /// count into frameDelta, reads position and row, shows the refresh, and runs the
-/// abort path (exit code 0) if the user asked to stop.
+/// abort path if the user asked to stop.
 void waitFrame();
 
-/// Music, timer and display shut down in the abort order, then the process exits 0.
+/// Music, timer and display shut down in the abort order, then the process exits: 0
+/// (Escape in the window), or non-zero when a recording or export was cut short.
 [[noreturn]] void abortDemo();
 
 }  // namespace driver

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "driver/frame_stats.h"
 #include "driver/options.h"
 #include "driver/song_export.h"
+#include "platform/fast_forward.h"
 #include "platform/live.h"
 #include "platform/machine.h"
 #include "platform/recorder.h"
+#include "platform/video_sink.h"
 
 namespace {
 
@@ -20,11 +23,24 @@ constexpr int usageExitCode = 2;
 // The sequence ends as position 18 begins: 18 x 64 rows x 80 ms, at 70.0863 Hz.
 constexpr std::uint64_t fullRunFrames = 6460;
 
+// The demo on target, from the scene the options ask for.
+int run(const platform::Machine& target, const driver::Options& options) {
+    driver::statsEnabled = options.stats;
+    if (options.startScene == 1) {
+        platform::machine = target;
+        return driver::runDemo();
+    }
+    platform::FastForward fastForward(target);
+    platform::machine = fastForward.machine();
+    return driver::runDemo(options.startScene, &fastForward);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = driver::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto options =
+        driver::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::fprintf(stderr, "vorla: %s (see vorla --help)\n", error.c_str());
         return usageExitCode;
@@ -46,15 +62,20 @@ int main(int argc, char** argv) {
             }
             platform::Recorder recorder(platform::makeDirectorySink(options->path), fullRunFrames,
                                         isatty(STDERR_FILENO) != 0);
-            platform::machine = {&recorder.display(), &recorder.sound(), &recorder.clock()};
-            return driver::runDemo();
+            return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
+        }
+        case driver::Options::Mode::video: {
+            platform::Recorder recorder(
+                platform::makeVideoSink({options->path, options->scale, options->fps}),
+                fullRunFrames, isatty(STDERR_FILENO) != 0, "encoding");
+            return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }
         case driver::Options::Mode::live: {
-            auto display = platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync});
+            auto display =
+                platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync});
             auto sound = options->sound ? platform::makeSdlSound() : platform::makeSilentSound();
             auto clock = platform::makeAudioClock(*sound);
-            platform::machine = {display.get(), sound.get(), clock.get()};
-            return driver::runDemo();
+            return run({display.get(), sound.get(), clock.get()}, *options);
         }
     }
     return 0;

@@ -22,11 +22,11 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int deviceBufferFrames = 512;  // about 11.6 ms: less than one refresh of latency
 
 class SdlSound final : public SoundDevice {
-public:
+  public:
     std::string open() override {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            return "Sound Device hardware failure (no audio device: " + std::string(SDL_GetError()) +
-                   "; --no-sound runs without one)";
+            return "Sound Device hardware failure (no audio device: " +
+                   std::string(SDL_GetError()) + "; --no-sound runs without one)";
         }
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(sampleRate);
@@ -47,11 +47,13 @@ public:
         return "";
     }
     void start(ModulePlayer& player) override {
+        // A run handed over mid-song continues the player, so counting starts where it is.
+        const std::uint64_t rendered = player.renderedFrames();
         {
             std::lock_guard lock(mutex_);
             player_ = &player;
-            handed_ = 0;
-            heard_ = 0;
+            handed_ = handedBeforeLast_ = heard_ = rendered;
+            called_ = false;
         }
         SDL_PauseAudioDevice(device_, 0);
     }
@@ -72,19 +74,20 @@ public:
     }
     std::uint64_t heardFrames() override {
         std::lock_guard lock(mutex_);
-        if (handed_ == 0) return 0;
+        if (!called_) return heard_;
         // Between two callbacks the device plays on at the sample rate.
-        const double since = std::chrono::duration<double>(SteadyClock::now() - lastCallback_).count();
+        const double since =
+            std::chrono::duration<double>(SteadyClock::now() - lastCallback_).count();
         const auto played = static_cast<std::int64_t>(since * sampleRate);
-        const std::int64_t estimate =
-            static_cast<std::int64_t>(handedBeforeLast_) - static_cast<std::int64_t>(queuedFrames_) + played;
+        const std::int64_t estimate = static_cast<std::int64_t>(handedBeforeLast_) -
+                                      static_cast<std::int64_t>(queuedFrames_) + played;
         const auto clamped = static_cast<std::uint64_t>(
             std::clamp<std::int64_t>(estimate, 0, static_cast<std::int64_t>(handedBeforeLast_)));
         heard_ = std::max(heard_, clamped);  // never runs backwards
         return heard_;
     }
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int bytes) {
         static_cast<SdlSound*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
                                            static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
@@ -98,6 +101,7 @@ private:
         }
         handedBeforeLast_ = handed_;
         handed_ += samples / 2;
+        called_ = true;
         lastCallback_ = SteadyClock::now();
     }
 
@@ -107,6 +111,7 @@ private:
     std::uint64_t handed_ = 0;
     std::uint64_t handedBeforeLast_ = 0;
     std::uint64_t heard_ = 0;
+    bool called_ = false;  // the device has asked for samples since start
     std::uint64_t queuedFrames_ = deviceBufferFrames;
     SteadyClock::time_point lastCallback_{};
 };
@@ -114,13 +119,13 @@ private:
 // No device: heard is what a steady clock says has passed; the player renders
 // up to there so that its position and row advance as they would aloud.
 class SilentSound final : public SoundDevice {
-public:
+  public:
     std::string open() override { return ""; }
     void start(ModulePlayer& player) override {
         std::lock_guard lock(mutex_);
         player_ = &player;
         started_ = SteadyClock::now();
-        rendered_ = 0;
+        rendered_ = startFrame_ = player.renderedFrames();
     }
     void stop() override {
         std::lock_guard lock(mutex_);
@@ -131,7 +136,7 @@ public:
         std::lock_guard lock(mutex_);
         if (player_ == nullptr) return rendered_;
         const double since = std::chrono::duration<double>(SteadyClock::now() - started_).count();
-        const auto now = static_cast<std::uint64_t>(since * sampleRate);
+        const auto now = startFrame_ + static_cast<std::uint64_t>(since * sampleRate);
         if (now > rendered_) {
             scratch_.resize(static_cast<std::size_t>(now - rendered_) * 2);
             player_->render(scratch_);
@@ -140,24 +145,27 @@ public:
         return rendered_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     ModulePlayer* player_ = nullptr;
     SteadyClock::time_point started_{};
     std::uint64_t rendered_ = 0;
+    std::uint64_t startFrame_ = 0;  // what the player had rendered at start
     std::vector<std::int16_t> scratch_;
 };
 
 // A thread that sleeps until the next refresh boundary of the heard samples
 // and calls the tick there: the display-synchronised timer of this machine.
 class AudioClock final : public RefreshClock {
-public:
+  public:
     explicit AudioClock(SoundDevice& sound) : sound_(sound) {}
     ~AudioClock() override { stop(); }
     void start(void (*onTick)()) override {
         stop();
         running_ = true;
-        thread_ = std::thread([this, onTick] { run(onTick); });
+        // The refresh boundary to signal first: the one after what has been heard.
+        const std::uint64_t first = refreshesEndedBy(sound_.heardFrames()) + 1;
+        thread_ = std::thread([this, onTick, first] { run(onTick, first); });
     }
     void stop() override {
         {
@@ -169,9 +177,8 @@ public:
     }
     void awaitTick(const std::atomic<std::uint16_t>& ticks) override { ticks.wait(0); }
 
-private:
-    void run(void (*onTick)()) {
-        std::uint64_t next = 1;  // refresh boundary to signal next
+  private:
+    void run(void (*onTick)(), std::uint64_t next) {
         std::unique_lock lock(mutex_);
         while (running_) {
             lock.unlock();
@@ -182,7 +189,8 @@ private:
             }
             const std::uint64_t ahead = refreshEndFrame(next) - heard;
             auto wait = std::chrono::microseconds(ahead * 1000000 / sampleRate);
-            wait = std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(5000));
+            wait =
+                std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(5000));
             lock.lock();
             wake_.wait_for(lock, wait, [this] { return !running_; });
         }
@@ -197,8 +205,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> makeSdlSound() { return std::make_unique<SdlSound>(); }
-std::unique_ptr<SoundDevice> makeSilentSound() { return std::make_unique<SilentSound>(); }
-std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) { return std::make_unique<AudioClock>(sound); }
+std::unique_ptr<SoundDevice> makeSdlSound() {
+    return std::make_unique<SdlSound>();
+}
+std::unique_ptr<SoundDevice> makeSilentSound() {
+    return std::make_unique<SilentSound>();
+}
+std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) {
+    return std::make_unique<AudioClock>(sound);
+}
 
 }  // namespace platform

@@ -23,7 +23,7 @@ struct RefreshInfo {
 
 /// Shows the 320x200 indexed frame. open() returns "" or a one-line error.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     virtual std::string open() = 0;
     virtual void close() = 0;
@@ -32,25 +32,32 @@ public:
                          const RefreshInfo& info) = 0;
     /// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
     virtual bool quitRequested() = 0;
+    /// After close(): the process exit code the output calls for; non-zero when what
+    /// the display was writing failed or was cut short.
+    virtual int exitCode() { return 0; }
 };
 
 /// Plays the music that a ModulePlayer renders. open() returns "" or the kit's message.
 class SoundDevice {
-public:
+  public:
     virtual ~SoundDevice() = default;
     virtual std::string open() = 0;
-    /// Starts pulling 44,100 Hz stereo frames from player; it must outlive stop().
+    /// Starts pulling 44,100 Hz stereo frames from player, continuing from what it has
+    /// rendered already; it must outlive stop().
     virtual void start(ModulePlayer& player) = 0;
     virtual void stop() = 0;
     virtual void close() = 0;
-    /// Sample frames the listener has heard since start (device latency removed).
+    /// Sample frames of the player's output the listener has heard, counted from the
+    /// player's start (device latency removed); at start() it is what the player had rendered.
     virtual std::uint64_t heardFrames() = 0;
 };
 
 /// The refresh tick: calls onTick once per refresh of the 70.0863 Hz mode.
 class RefreshClock {
-public:
+  public:
     virtual ~RefreshClock() = default;
+    /// Ticks from the refresh boundary after the sound heard so far (the first one, at
+    /// set-up), so a run handed over mid-song keeps its refresh grid.
     virtual void start(void (*onTick)()) = 0;
     virtual void stop() = 0;
     /// Returns once ticks is not 0 (it may return spuriously; callers loop).
@@ -77,6 +84,15 @@ inline constexpr std::uint64_t dotsPerRefresh = 800 * 449;
 /// exact in integers so that picture and sound never drift apart.
 constexpr std::uint64_t refreshEndFrame(std::uint64_t t) {
     return t * sampleRate * dotsPerRefresh / dotClockHz;
+}
+
+/// The number of refreshes that have ended by sample frame `frame`: the largest t with
+/// refreshEndFrame(t) <= frame.
+constexpr std::uint64_t refreshesEndedBy(std::uint64_t frame) {
+    // The estimate is at most one too large (floor in refreshEndFrame); step back if so.
+    std::uint64_t t = (frame * dotClockHz) / (sampleRate * dotsPerRefresh) + 1;
+    while (refreshEndFrame(t) > frame) --t;
+    return t;
 }
 
 }  // namespace platform

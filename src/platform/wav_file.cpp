@@ -45,8 +45,9 @@ std::string WavFile::open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
     frames_ = 0;
+    failed_ = false;
     const auto h = header(0);
-    std::fwrite(h.data(), 1, h.size(), file_);
+    failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
     return "";
 }
 
@@ -62,7 +63,7 @@ void WavFile::append(std::span<const std::int16_t> samples) {
             bytes[n] = static_cast<std::uint8_t>(v);
             bytes[n + 1] = static_cast<std::uint8_t>(v >> 8);
         }
-        std::fwrite(bytes.data(), 1, n, file_);
+        if (std::fwrite(bytes.data(), 1, n, file_) != n) failed_ = true;
     }
     frames_ += samples.size() / channels;
 }
@@ -74,13 +75,13 @@ void WavFile::update() {
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(h.data(), 1, h.size(), file_);
     std::fseek(file_, end, SEEK_SET);
-    std::fflush(file_);
+    if (std::fflush(file_) != 0) failed_ = true;
 }
 
 void WavFile::close() {
     if (file_ == nullptr) return;
     update();
-    std::fclose(file_);
+    if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
 }
 

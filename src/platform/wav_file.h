@@ -10,7 +10,7 @@
 namespace platform {
 
 class WavFile {
-public:
+  public:
     WavFile() = default;
     ~WavFile() { close(); }
     WavFile(const WavFile&) = delete;
@@ -25,10 +25,13 @@ public:
     /// update(), then closes; further calls do nothing.
     void close();
     std::uint64_t frames() const { return frames_; }
+    /// True once a write, flush or close has failed (a full disk, for example).
+    bool failed() const { return failed_; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::uint64_t frames_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,94 @@
+// Per-scene pass costs, kept in storage reserved up front so that measuring
+// adds no allocation to a pass.
+#include "driver/frame_stats.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <vector>
+
+#include "driver/frame_clock.h"
+#include "driver/options.h"
+#include "platform/machine.h"
+
+namespace driver {
+
+bool statsEnabled = false;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A minute of 70 Hz passes per scene; a longer scene only costs a reallocation.
+constexpr std::size_t reservedPasses = 4096;
+
+struct SceneStats {
+    std::uint64_t frames = 0;
+    std::uint64_t missed = 0;
+    std::vector<double> costs;  // milliseconds per pass
+};
+
+std::array<SceneStats, sceneCount + 1> scenes;  // index 0: before the first scene
+Clock::time_point lastReturn;
+int sceneAtReturn = -1;  // none yet
+
+SceneStats& statsOf(int scene) {
+    return scenes[static_cast<std::size_t>(std::clamp(scene, 0, sceneCount))];
+}
+
+const char* sceneName(int scene) {
+    static constexpr std::array<const char*, sceneCount + 1> names = {
+        "set-up", "title", "greetings", "first tunnel", "twin objects", "second tunnel", "final"};
+    return names[static_cast<std::size_t>(std::clamp(scene, 0, sceneCount))];
+}
+
+}  // namespace
+
+void statsPassEnded() {
+    if (!statsEnabled) return;
+    // A pass that began in another scene holds the new scene's set-up, not a frame.
+    if (sceneAtReturn != currentScene) return;
+    SceneStats& s = statsOf(currentScene);
+    if (s.costs.capacity() == 0) s.costs.reserve(reservedPasses);
+    s.costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - lastReturn).count());
+}
+
+void statsFrameShown(std::uint16_t delta) {
+    if (!statsEnabled) return;
+    SceneStats& s = statsOf(currentScene);
+    ++s.frames;
+    s.missed += delta > 0 ? delta - 1u : 0u;
+    sceneAtReturn = currentScene;
+    lastReturn = Clock::now();
+}
+
+void printFrameStats(std::FILE* out, int firstScene) {
+    if (!statsEnabled) return;
+    const double periodMs = 1000.0 * static_cast<double>(platform::dotsPerRefresh) /
+                            static_cast<double>(platform::dotClockHz);
+    std::fprintf(out, "%-16s %7s %7s %10s %9s   refresh period %.2f ms\n", "scene", "frames",
+                 "missed", "median ms", "worst ms", periodMs);
+    for (int scene = std::max(firstScene, 1); scene <= sceneCount; ++scene) {
+        SceneStats& s = statsOf(scene);
+        if (s.frames == 0) continue;
+        double median = 0, worst = 0;
+        if (!s.costs.empty()) {
+            std::vector<double> sorted = s.costs;
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t n = sorted.size();
+            median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+            worst = sorted.back();
+        }
+        std::fprintf(out, "%d %-14s %7llu %7llu %10.2f %9.2f\n", scene, sceneName(scene),
+                     static_cast<unsigned long long>(s.frames),
+                     static_cast<unsigned long long>(s.missed), median, worst);
+    }
+    std::fflush(out);
+}
+
+void resetFrameStats() {
+    for (SceneStats& s : scenes) s = SceneStats{};
+    sceneAtReturn = -1;
+}
+
+}  // namespace driver

@@ -1,0 +1,26 @@
+// Frame statistics for --stats: per scene, the frames shown, the refreshes
+// that passed without a new frame, and what a pass of the scene's loop cost.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace driver {
+
+/// True when waitFrame measures every pass (--stats); off unless the driver turns it on.
+extern bool statsEnabled;
+
+/// Called first thing in waitFrame: a pass of the current scene has ended (steady clock).
+void statsPassEnded();
+
+/// Called as waitFrame returns: one frame shown after frameDelta refreshes.
+void statsFrameShown(std::uint16_t frameDelta);
+
+/// Writes the table for scenes firstScene..6 to out: frames, refreshes missed, median and
+/// worst pass cost in milliseconds, with the refresh period beside them. Nothing if disabled.
+void printFrameStats(std::FILE* out, int firstScene);
+
+/// Forgets everything measured (for tests).
+void resetFrameStats();
+
+}  // namespace driver

@@ -1,0 +1,50 @@
+// Helper programs (ffmpeg) run as child processes from an argument vector,
+// never through a shell, with their standard input as a pipe we write into.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// The full path of an executable name found on PATH, or "" if there is none.
+std::string findProgram(const std::string& name);
+
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    /// Starts program with argv (argv[0] included). With pipeInput its standard input is
+    /// a pipe for write(), else /dev/null; its standard output goes to /dev/null and its
+    /// standard error is kept for lastErrorLine(). It gets its own process group, so a
+    /// Ctrl+C in the terminal reaches only us. Returns "" or a one-line error.
+    std::string start(const std::string& program, const std::vector<std::string>& argv,
+                      bool pipeInput);
+
+    /// Writes all bytes to its standard input. False once it stopped reading (it ended).
+    bool write(const void* data, std::size_t bytes);
+
+    /// Closes its input and waits for it to end. Returns its exit status, or 128 + the
+    /// signal that ended it; -1 if it was not running.
+    int wait();
+
+    /// Ends it (SIGTERM) and waits.
+    void terminate();
+
+    /// The last non-empty line it wrote on standard error, or "".
+    std::string lastErrorLine();
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::FILE* errors_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,242 @@
+// The video sink. Two ffmpeg passes: the first encodes the frames as they
+// come through a pipe while the music is written to a WAV file beside them;
+// once the run has ended the second puts both into the final container,
+// copying the video as encoded. Nothing has to wait for the other, so nothing
+// can deadlock, and an early stop only has temporary files to remove.
+#include "platform/video_sink.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "platform/wav_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int bytesPerPixel = 3;  // rgb24 on the pipe
+constexpr const char* package = "Debian package ffmpeg";
+
+std::string lowerEnding(const std::string& path) {
+    std::string e = std::filesystem::path(path).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
+}
+
+class VideoSink final : public FrameSink {
+  public:
+    explicit VideoSink(VideoOptions options)
+        : options_(std::move(options)),
+          temporaries_(videoTemporaries(options_.path)),
+          lossless_(lowerEnding(options_.path) == ".mkv"),
+          width_(video::screenWidth * options_.scale),
+          height_(video::screenHeight * options_.scale) {}
+
+    ~VideoSink() override {
+        if (!finished_) abandon();
+    }
+
+    std::string begin() override {
+        ffmpeg_ = findProgram("ffmpeg");
+        if (ffmpeg_.empty()) {
+            return "--video needs the ffmpeg program, which is not installed or not on PATH (" +
+                   std::string(package) + ")";
+        }
+        // Checked before any work: the folder must exist and take new files.
+        std::filesystem::path folder = std::filesystem::path(options_.path).parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            return cannotWrite("no folder " + folder.string());
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
+        if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(std::strerror(errno));
+        pixels_.resize(static_cast<std::size_t>(width_) * height_ * bytesPerPixel);
+        std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);
+        if (!e.empty()) {
+            abandon();
+            return e;
+        }
+        return "";
+    }
+
+    void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
+               const RefreshInfo&) override {
+        if (!error_.empty()) return;
+        ++refreshes_;
+        if (options_.fps == 0) {
+            send(frame, palette);
+            return;
+        }
+        // Each output frame shows the newest refresh begun by its time: some
+        // refreshes are never shown (below 70 Hz) or shown twice (above).
+        while (error_.empty() && refreshAtOutputFrame(written_, options_.fps) <= index)
+            send(frame, palette);
+    }
+
+    void audio(std::span<const std::int16_t> samples) override {
+        wav_.append(samples);
+        if (wav_.failed() && error_.empty()) error_ = cannotWrite("the music could not be written");
+    }
+
+    void finish(bool complete) override {
+        finished_ = true;
+        wav_.close();
+        if (wav_.failed() && error_.empty()) error_ = cannotWrite("the music could not be written");
+        if (!complete || !error_.empty()) {
+            if (error_.empty()) {
+                error_ = "export stopped after " + std::to_string(refreshes_) + " frames; " +
+                         options_.path + " was not written";
+            }
+            abandon();
+            return;
+        }
+        if (encoder_.wait() != 0) {
+            error_ = "ffmpeg could not encode " + options_.path + ": " + encoder_.lastErrorLine();
+            abandon();
+            return;
+        }
+        ChildProcess muxer;
+        std::string e = muxer.start(ffmpeg_, muxArguments(), false);
+        if (e.empty() && muxer.wait() != 0)
+            e = "ffmpeg could not write " + options_.path + ": " + muxer.lastErrorLine();
+        if (e.empty() && std::rename(temporaries_.muxed.c_str(), options_.path.c_str()) != 0) {
+            e = cannotWrite(std::strerror(errno));
+        }
+        if (!e.empty()) error_ = e;
+        removeTemporaries();
+    }
+
+    std::string error() const override { return error_; }
+
+  private:
+    std::string cannotWrite(const std::string& why) const {
+        return "cannot write " + options_.path + ": " + why;
+    }
+
+    // Palette index to RGB, each pixel repeated scale times across and each row scale times down.
+    void send(const video::Block& frame, const video::Palette& palette) {
+        std::array<std::array<std::uint8_t, bytesPerPixel>, 256> colour;
+        for (std::size_t c = 0; c < colour.size(); ++c) {
+            for (std::size_t k = 0; k < bytesPerPixel; ++k) {
+                colour[c][k] =
+                    video::widenComponent(palette[bytesPerPixel * c + k] & video::componentMax);
+            }
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(width_) * bytesPerPixel;
+        for (int y = 0; y < video::screenHeight; ++y) {
+            std::uint8_t* row =
+                pixels_.data() + static_cast<std::size_t>(y) * options_.scale * rowBytes;
+            std::uint8_t* out = row;
+            for (int x = 0; x < video::screenWidth; ++x) {
+                const auto& rgb =
+                    colour[frame[static_cast<std::size_t>(y) * video::screenWidth + x]];
+                for (int r = 0; r < options_.scale; ++r, out += bytesPerPixel)
+                    std::copy(rgb.begin(), rgb.end(), out);
+            }
+            for (int r = 1; r < options_.scale; ++r)
+                std::copy(row, row + rowBytes, row + r * rowBytes);
+        }
+        if (!encoder_.write(pixels_.data(), pixels_.size())) {
+            encoder_.wait();
+            const std::string why = encoder_.lastErrorLine();
+            error_ = "ffmpeg stopped encoding " + options_.path + (why.empty() ? "" : ": " + why);
+            return;
+        }
+        ++written_;
+    }
+
+    std::string rate() const {
+        if (options_.fps != 0) return std::to_string(options_.fps);
+        return std::to_string(dotClockHz) + "/" + std::to_string(dotsPerRefresh);
+    }
+
+    std::vector<std::string> common() const {
+        return {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y"};
+    }
+
+    std::vector<std::string> encodeArguments() const {
+        std::vector<std::string> a = common();
+        a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                           std::to_string(width_) + "x" + std::to_string(height_), "-framerate",
+                           rate(), "-i", "pipe:0", "-an"});
+        if (lossless_) {
+            // FFV1 in RGB keeps every pixel exactly; slices let it use every core.
+            a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24",
+                               "-slicecrc", "1", "-pix_fmt", "bgr0"});
+        } else {
+            // H.264 in 4:2:0 as every player takes it. At an even scale each 2x2
+            // chroma sample lies inside one source pixel, so only the rounding of
+            // the colour conversion is lost; BT.709 is what players assume at HD sizes.
+            a.insert(a.end(),
+                     {"-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area+accurate_rnd",
+                      "-c:v", "libx264", "-preset", "faster", "-crf", "8", "-pix_fmt", "yuv420p",
+                      "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                      "-color_range", "tv"});
+        }
+        a.push_back(temporaries_.video);
+        return a;
+    }
+
+    std::vector<std::string> muxArguments() const {
+        std::vector<std::string> a = common();
+        a.insert(a.end(), {"-i", temporaries_.video, "-i", temporaries_.audio, "-map", "0:v:0",
+                           "-map", "1:a:0", "-c:v", "copy"});
+        if (lossless_) {
+            a.insert(a.end(), {"-c:a", "flac"});
+        } else {
+            a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"});
+        }
+        a.push_back(temporaries_.muxed);
+        return a;
+    }
+
+    void abandon() {
+        finished_ = true;
+        wav_.close();
+        encoder_.terminate();
+        removeTemporaries();
+    }
+
+    void removeTemporaries() const {
+        for (const std::string& t : {temporaries_.video, temporaries_.audio, temporaries_.muxed})
+            std::remove(t.c_str());
+    }
+
+    VideoOptions options_;
+    VideoTemporaries temporaries_;
+    bool lossless_;
+    int width_, height_;
+    std::string ffmpeg_;
+    ChildProcess encoder_;
+    WavFile wav_;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t refreshes_ = 0;  // refreshes received
+    std::uint64_t written_ = 0;    // output frames sent to the encoder
+    bool finished_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+VideoTemporaries videoTemporaries(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string ending = p.extension().string();
+    const std::string stem = (p.parent_path() / p.stem()).string();
+    return {stem + ".part-video" + ending, stem + ".part-audio.wav", stem + ".part" + ending};
+}
+
+std::unique_ptr<FrameSink> makeVideoSink(const VideoOptions& options) {
+    return std::make_unique<VideoSink>(options);
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// A recording straight into a video file through the ffmpeg program: frames
+// upscaled with square pixels and piped as raw RGB, the music beside them,
+// and the file under its own name only once the run has ended well.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/recorder.h"
+
+namespace platform {
+
+struct VideoOptions {
+    std::string path;  ///< ends in .mkv (FFV1 and FLAC, lossless) or .mp4 (H.264 and AAC)
+    int scale = 4;     ///< every pixel a scale x scale square
+    int fps = 0;       ///< output frame rate; 0: the native 70.0863 Hz, as an exact rational
+};
+
+/// The sink behind --video. begin() fails with one line if ffmpeg is missing or the
+/// file's folder cannot be written; a run that fails or is stopped leaves no file.
+std::unique_ptr<FrameSink> makeVideoSink(const VideoOptions& options);
+
+/// With an output rate of fps: the refresh that output frame j shows, the newest one
+/// begun by its time j / fps, as a fixed-refresh display would show it.
+constexpr std::uint64_t refreshAtOutputFrame(std::uint64_t j, int fps) {
+    return j * dotClockHz / (dotsPerRefresh * static_cast<std::uint64_t>(fps));
+}
+
+/// With an output rate of fps: output frames whose time falls within the first n refreshes.
+constexpr std::uint64_t outputFramesFor(std::uint64_t n, int fps) {
+    const std::uint64_t scaled = n * dotsPerRefresh * static_cast<std::uint64_t>(fps);
+    return (scaled + dotClockHz - 1) / dotClockHz;
+}
+
+/// The names written while the export runs, beside the file: video alone, music alone,
+/// and the two together before the final rename.
+struct VideoTemporaries {
+    std::string video, audio, muxed;
+};
+VideoTemporaries videoTemporaries(const std::string& path);
+
+}  // namespace platform
