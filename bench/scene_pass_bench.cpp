@@ -1,0 +1,185 @@
+// The cost of one pass of each scene, measured on the real scene code from the
+// state a real run reaches: the whole demo runs on a thread of its own on a
+// machine whose song clock this benchmark holds. It plays to a chosen song
+// position, stops the clock there, and then each benchmark iteration lets
+// exactly one more pass run (frameDelta 1, the song standing still).
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "driver/demo.h"
+#include "platform/machine.h"
+#include "platform/module_player.h"
+#include "video/screen.h"
+
+namespace {
+
+// Song time as order position and row, ordered as the song plays.
+struct SongTime {
+    int position, row;
+    bool reachedBy(const platform::RefreshInfo& i) const {
+        return i.position > position || (i.position == position && i.row >= row);
+    }
+};
+
+class DemoRunner final : public platform::Display, public platform::RefreshClock {
+  public:
+    DemoRunner() {
+        platform::machine = {this, &sound_, this};
+        thread_ = std::thread([] { driver::runDemo(); });
+    }
+
+    ~DemoRunner() override {
+        // Let the demo play on to its end, unmeasured, so its thread ends normally.
+        {
+            std::lock_guard lock(mutex_);
+            target_ = SongTime{1000, 0};
+            mode_ = Mode::running;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    /// Runs the demo until the song reaches t, then holds it there (at once if it is held there
+    /// already).
+    void holdAt(SongTime t) {
+        std::unique_lock lock(mutex_);
+        if (mode_ == Mode::held && t.reachedBy(held_)) return;
+        target_ = t;
+        mode_ = Mode::running;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return mode_ == Mode::held; });
+    }
+
+    /// Lets exactly one pass of the held scene run.
+    void onePass() {
+        std::unique_lock lock(mutex_);
+        ++passesAllowed_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return passesAllowed_ == 0; });
+    }
+
+    int heldScene() const { return held_.scene; }
+
+    // Display: every refresh the demo shows is a point where the benchmark may take over.
+    std::string open() override { return ""; }
+    void close() override {}
+    void refresh(const video::Block&, const video::Palette&,
+                 const platform::RefreshInfo& info) override {
+        std::unique_lock lock(mutex_);
+        if (mode_ == Mode::running && target_.reachedBy(info)) {
+            mode_ = Mode::held;
+            held_ = info;
+            changed_.notify_all();
+        }
+        if (mode_ != Mode::held) return;
+        if (passesAllowed_ > 0) {
+            passesAllowed_ = 0;  // the pass that was allowed has reached its next wait
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return mode_ != Mode::held || passesAllowed_ > 0; });
+    }
+    bool quitRequested() override { return false; }
+
+    // Clock: virtual time, advancing one refresh per wait only while the song runs.
+    void start(void (*onTick)()) override { onTick_ = onTick; }
+    void stop() override { onTick_ = nullptr; }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        if (!sound_.held()) sound_.advance();
+        if (onTick_ != nullptr) onTick_();
+    }
+
+  private:
+    enum class Mode { running, held };
+
+    // The music is rendered as the song clock advances and not at all while it is held.
+    class Sound final : public platform::SoundDevice {
+      public:
+        explicit Sound(DemoRunner& r) : r_(r) {}
+        std::string open() override { return ""; }
+        void start(platform::ModulePlayer& player) override { player_ = &player; }
+        void stop() override { player_ = nullptr; }
+        void close() override {}
+        std::uint64_t heardFrames() override {
+            return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
+        }
+        bool held() {
+            std::lock_guard lock(r_.mutex_);
+            return r_.mode_ == Mode::held;
+        }
+        void advance() {
+            ++ticks_;
+            const std::uint64_t end = platform::refreshEndFrame(ticks_);
+            if (player_ != nullptr && end > rendered_) {
+                scratch_.resize(static_cast<std::size_t>(end - rendered_) * 2);
+                player_->render(scratch_);
+            }
+            rendered_ = end;
+        }
+
+      private:
+        DemoRunner& r_;
+        platform::ModulePlayer* player_ = nullptr;
+        std::uint64_t ticks_ = 0, rendered_ = 0;
+        std::vector<std::int16_t> scratch_;
+    };
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Mode mode_ = Mode::running;
+    SongTime target_{0, 0};
+    platform::RefreshInfo held_{};
+    int passesAllowed_ = 0;
+    Sound sound_{*this};
+    void (*onTick_)() = nullptr;
+    std::thread thread_;
+};
+
+DemoRunner& runner() {
+    static DemoRunner instance;
+    return instance;
+}
+
+constexpr double refreshPeriod =
+    static_cast<double>(platform::dotsPerRefresh) / platform::dotClockHz;
+
+// One benchmark per scene, at a song time where that scene does all its work.
+void ScenePass(benchmark::State& state, int scene, SongTime at) {
+    DemoRunner& demo = runner();
+    demo.holdAt(at);
+    if (demo.heldScene() != scene) {
+        state.SkipWithError("the demo is past this scene; run the scene benchmarks in order");
+        return;
+    }
+    for (auto _ : state) demo.onePass();
+    // The pass's share of one refresh period, in percent.
+    state.counters["pct_of_refresh"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * refreshPeriod / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+// The passes run on the demo's thread: only wall-clock time measures them.
+BENCHMARK_CAPTURE(ScenePass, title_with_credits, 1, SongTime{1, 40})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ScenePass, greetings_with_names, 2, SongTime{4, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ScenePass, first_tunnel, 3, SongTime{6, 32})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ScenePass, twin_objects, 4, SongTime{9, 32})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ScenePass, second_tunnel, 5, SongTime{13, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ScenePass, final_rocking, 6, SongTime{16, 32})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
