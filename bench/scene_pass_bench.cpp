@@ -5,8 +5,10 @@
 // exactly one more pass run (frameDelta 1, the song standing still).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "driver/demo.h"
 #include "platform/machine.h"
 #include "platform/module_player.h"
+#include "platform/recorder.h"
 #include "video/screen.h"
 
 namespace {
@@ -163,6 +166,31 @@ void ScenePass(benchmark::State& state, int scene, SongTime at) {
 }
 
 }  // namespace
+
+// The offline recorder over the whole sequence, writing its files as a user's run
+// does: how many refreshes it makes per second, and how much faster than real time.
+// Registered first, so it never runs while the scene benchmarks hold the demo.
+void WholeRecordedRun(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorla-bench-record";
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        platform::Recorder recorder(platform::makeDirectorySink(dir.string()), 0, false);
+        const platform::Machine saved = platform::machine;
+        platform::machine = {&recorder.display(), &recorder.sound(), &recorder.clock()};
+        driver::runDemo();
+        platform::machine = saved;
+        video::releaseBlock(video::workBufferB);
+        video::workBufferB = nullptr;
+        frames += recorder.frames();
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["times_real_time"] = benchmark::Counter(
+        static_cast<double>(frames) * refreshPeriod, benchmark::Counter::kIsRate);
+}
+BENCHMARK(WholeRecordedRun)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // The passes run on the demo's thread: only wall-clock time measures them.
 BENCHMARK_CAPTURE(ScenePass, title_with_credits, 1, SongTime{1, 40})
