@@ -117,7 +117,8 @@ TEST_F(WholeRun, EndsOnABlackFrameAndSilence) {
     EXPECT_TRUE(std::all_of(image.rgb.begin(), image.rgb.end(), [](auto v) { return v == 0; }));
 
     const auto wav = readFile(run->dir + "/audio.wav");
-    const std::size_t tailBytes = 44100 / 10 * 4;  // the last 100 ms
+    // The last 50 ms: the music falls silent as row 63 of position 17 begins.
+    const std::size_t tailBytes = 44100 / 20 * 4;
     ASSERT_GT(wav.size(), 44 + tailBytes);
     EXPECT_TRUE(std::all_of(wav.end() - tailBytes, wav.end(), [](auto b) { return b == 0; }));
 }
