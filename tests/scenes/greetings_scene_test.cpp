@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/font.h"
+#include "effects/atlas.h"
 #include "meshes/objects.h"
 #include "render3d/mapped_mesh.h"
 #include "render3d/transform.h"
@@ -175,8 +176,15 @@ TEST_F(GreetingsScene, EachPassDrawsTheObjectAtThePoseOfItsCount) {
 }
 
 TEST_F(GreetingsScene, NamesFollowTheRowsOfPositionFourOnTheirFixedRows) {
-    for (std::uint8_t texel : *video::atlasBuffer) {
-        ASSERT_LT(texel, firstFontColour) << "the object must not hold the font's colours";
+    // The three texture windows the object samples (the fourth quadrant is never built).
+    for (std::uint16_t base :
+         {effects::quadrantBase0, effects::quadrantBase1, effects::quadrantBase2}) {
+        for (int texel = 0; texel < 128 * 256; ++texel) {
+            const std::uint16_t at =
+                static_cast<std::uint16_t>(base + (texel & effects::quadrantMask));
+            ASSERT_LT((*video::atlasBuffer)[at], firstFontColour)
+                << "the object must not hold the font's colours";
+        }
     }
     std::array<int, 16> shown{};
     for (int n = 1; n < run->passes(); ++n) {
