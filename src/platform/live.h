@@ -16,7 +16,8 @@ struct WindowOptions {
 };
 
 /// A window showing the frame with square pixels; Escape, closing the window,
-/// SIGINT or SIGTERM request a stop; Alt+Enter toggles full screen.
+/// SIGINT or SIGTERM request a stop; Alt+Enter toggles full screen; F12 writes
+/// the picture shown to ./vorla-DATE-TIME.png and says so on stderr.
 std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options);
 
 /// SDL audio output at 44,100 Hz stereo.

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/live.h"
+#include "platform/screenshot.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
@@ -16,7 +20,7 @@ namespace {
 constexpr int desktopMargin = 64;  // leave room for panels and the title bar
 
 class WindowDisplay final : public Display {
-public:
+  public:
     explicit WindowDisplay(const WindowOptions& options) : options_(options) {}
     ~WindowDisplay() override { close(); }
 
@@ -39,10 +43,13 @@ public:
         SDL_RenderSetLogicalSize(renderer_, video::screenWidth, video::screenHeight);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     video::screenWidth, video::screenHeight);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              video::screenWidth, video::screenHeight);
         if (texture_ == nullptr) return noDisplay();
         SDL_ShowCursor(SDL_DISABLE);
+        // Black at once, even while a later scene is being reached unseen.
+        refresh(shownFrame_, shownPalette_, {});
         return "";
     }
 
@@ -56,12 +63,18 @@ public:
         window_ = nullptr;
     }
 
-    void refresh(const video::Block& frame, const video::Palette& palette, const RefreshInfo&) override {
+    void refresh(const video::Block& frame, const video::Palette& palette,
+                 const RefreshInfo&) override {
         if (texture_ == nullptr) return;
+        // Kept for a screenshot and for redrawing an uncovered window.
+        if (&frame != &shownFrame_)
+            std::copy(frame.begin(), frame.begin() + video::screenBytes, shownFrame_.begin());
+        if (&palette != &shownPalette_) shownPalette_ = palette;
         // Palette index to screen colour: each 6-bit component widened to 8 bits.
         std::array<std::uint32_t, 256> colour;
         for (std::size_t c = 0; c < colour.size(); ++c) {
-            colour[c] = 0xFF000000u | std::uint32_t{video::widenComponent(palette[3 * c] & 63)} << 16 |
+            colour[c] = 0xFF000000u |
+                        std::uint32_t{video::widenComponent(palette[3 * c] & 63)} << 16 |
                         std::uint32_t{video::widenComponent(palette[3 * c + 1] & 63)} << 8 |
                         video::widenComponent(palette[3 * c + 2] & 63);
         }
@@ -69,7 +82,8 @@ public:
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
         for (int y = 0; y < video::screenHeight; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
             const std::uint8_t* src = frame.data() + y * video::screenWidth;
             for (int x = 0; x < video::screenWidth; ++x) row[x] = colour[src[x]];
         }
@@ -88,6 +102,13 @@ public:
                 (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
                 toggleFullscreen();
             }
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
+                event.key.repeat == 0) {
+                screenshot();
+            }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                refresh(shownFrame_, shownPalette_, {});
+            }
         }
         // A key state, not a queue: Escape held ends the run at the next frame.
         const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -95,7 +116,7 @@ public:
         return quit_ || stopSignalled();
     }
 
-private:
+  private:
     static std::string noDisplay() {
         return std::string("no display available (") + SDL_GetError() +
                "); use --record DIR to render the demo to files instead";
@@ -104,7 +125,26 @@ private:
     static int fittingScale() {
         SDL_Rect bounds;
         if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 2;
-        return std::max(1, std::min(bounds.w / video::screenWidth, (bounds.h - desktopMargin) / video::screenHeight));
+        return std::max(1, std::min(bounds.w / video::screenWidth,
+                                    (bounds.h - desktopMargin) / video::screenHeight));
+    }
+
+    // The picture as shown, at the whole scale factor the window gives it now.
+    void screenshot() {
+        int width = 0, height = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) width = height = 0;
+        const int scale =
+            std::max(1, std::min(width / video::screenWidth, height / video::screenHeight));
+        std::error_code ec;
+        const std::string dir = std::filesystem::current_path(ec).string();
+        std::string error;
+        const std::string path = saveScreenshot(ec ? "." : dir, std::chrono::system_clock::now(),
+                                                shownFrame_, shownPalette_, scale, error);
+        if (error.empty()) {
+            std::fprintf(stderr, "vorla: screenshot saved to %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "vorla: screenshot not saved: %s\n", error.c_str());
+        }
     }
 
     void toggleFullscreen() {
@@ -117,6 +157,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool quit_ = false;
+    video::Block shownFrame_{};
+    video::Palette shownPalette_{};
 };
 
 }  // namespace

@@ -1,0 +1,83 @@
+// F12 in the window: the picture on screen becomes a PNG in the current
+// directory at the window's whole scale factor, named by the time it was taken.
+#include "platform/screenshot.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/live.h"
+#include "support/media_probe.h"
+#include "support/png_read.h"
+#include "support/run_program.h"
+
+namespace {
+
+TEST(Screenshot, NameSaysTheLocalTimeToTheMillisecond) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 22;
+    local.tm_hour = 7;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const auto t =
+        std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(42);
+    EXPECT_EQ(platform::screenshotName(t), "vorla-20261222-070509-042.png");
+}
+
+TEST(Screenshot, F12SavesThePictureShownAtTheWindowsScale) {
+    const std::string dir = testing_support::freshOutputDir("screenshot");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+
+    video::Block frame{};
+    video::Palette palette{};
+    for (std::size_t i = 0; i < video::screenBytes; ++i)
+        frame[i] = static_cast<std::uint8_t>(i % 7);
+    for (std::size_t c = 0; c < 7; ++c)
+        palette[3 * c] = static_cast<std::uint8_t>(9 * c);  // reds 0..54
+    {
+        auto display = platform::makeWindowDisplay({3, false, true});
+        ASSERT_EQ(display->open(), "");
+        display->refresh(frame, palette, {});
+        SDL_Event press{};
+        press.type = SDL_KEYDOWN;
+        press.key.keysym.sym = SDLK_F12;
+        press.key.keysym.scancode = SDL_SCANCODE_F12;
+        ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(display->quitRequested()) << "F12 does not end the run";
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        display->close();
+
+        const auto files = testing_support::filesIn(dir);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].rfind("vorla-", 0), 0u) << files[0];
+        EXPECT_EQ(said, "vorla: screenshot saved to " + dir + "/" + files[0] + "\n");
+        const auto image = testing_support::readPngAsRgb(dir + "/" + files[0]);
+        ASSERT_EQ(image.width, 3 * video::screenWidth);
+        ASSERT_EQ(image.height, 3 * video::screenHeight);
+        std::size_t wrong = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const std::size_t c =
+                    frame[static_cast<std::size_t>(y / 3) * video::screenWidth + x / 3];
+                const std::uint8_t* rgb =
+                    &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+                wrong +=
+                    rgb[0] != video::widenComponent(palette[3 * c]) || rgb[1] != 0 || rgb[2] != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "square pixels in the colours shown";
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
