@@ -2,6 +2,8 @@
 // of the machine, each with one clear line and its exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -29,14 +31,64 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
 
 TEST(CommandLine, BadOptionsGiveOneUsageLineAndExitCode2) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--scale"}, {"--scale", "0"}, {"--scale", "x"}, {"--scale", "17"},
-        {"--record"}, {"--export-song"}, {"--record", "a", "--export-song", "b"}, {"extra"}};
+        {"--bogus"},
+        {"--scale"},
+        {"--scale", "0"},
+        {"--scale", "x"},
+        {"--scale", "17"},
+        {"--record"},
+        {"--export-song"},
+        {"--record", "a", "--export-song", "b"},
+        {"extra"},
+        {"--start"},
+        {"--start", "0"},
+        {"--start", "7"},
+        {"--start", "2x"},
+        {"--video"},
+        {"--video", "demo.avi"},
+        {"--video", "demo"},
+        {"--video", "dir/.mkv"},
+        {"--video", "a.mkv", "--record", "b"},
+        {"--video", "a.mkv", "--fps"},
+        {"--video", "a.mkv", "--fps", "0"},
+        {"--video", "a.mkv", "--fps", "241"},
+        {"--video", "a.mkv", "--fps", "59.94"},
+        {"--fps", "60"},
+        {"--record", "out", "--fps", "60"},
+        {"--video", "a.mp4", "--scale", "17"},
+        {"--export-song", "a.mod", "--start", "3"}};
     for (const auto& args : cases) {
         const auto r = runVorla(args);
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_EQ(lineCount(r.err), 1) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST(CommandLine, StatsTabulateEachSceneSeenWithTheRefreshPeriod) {
+    const std::string dir = testing_support::freshOutputDir("stats");
+    const auto r = runVorla({"--record", dir, "--start", "6", "--stats"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(lineCount(r.err), 2) << "a header and the one scene seen: " << r.err;
+    EXPECT_NE(r.err.find("refresh period 14.27 ms"), std::string::npos) << r.err;
+    const std::string row = r.err.substr(r.err.find('\n') + 1);
+    char name[16] = {};
+    unsigned long long frames = 0, missed = 0;
+    double median = -1, worst = -1;
+    ASSERT_EQ(std::sscanf(row.c_str(), "6 %15s %llu %llu %lf %lf", name, &frames, &missed, &median,
+                          &worst),
+              5)
+        << row;
+    EXPECT_STREQ(name, "final");
+    const auto pictures = std::count_if(
+        std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator(),
+        [](const auto& e) { return e.path().extension() == ".png"; });
+    EXPECT_EQ(frames, static_cast<unsigned long long>(pictures))
+        << "one frame shown per refresh recorded";
+    EXPECT_EQ(missed, 0u) << "the recorder's clock waits for every frame";
+    EXPECT_GE(median, 0.0);
+    EXPECT_GE(worst, median);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, RecordIntoAPlaceThatCannotBeWrittenFailsBeforeAnyWork) {
@@ -72,7 +124,8 @@ TEST(CommandLine, ExportSongWritesTheEmbeddedModule) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::ifstream in(dir + "/vorla.mod", std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data::songData.begin(), data::songData.end()));
+    EXPECT_TRUE(
+        std::equal(bytes.begin(), bytes.end(), data::songData.begin(), data::songData.end()));
     EXPECT_FALSE(std::filesystem::exists(dir + "/vorla.mod.part"));
 
     const auto bad = runVorla({"--export-song", dir + "/missing/vorla.mod"});

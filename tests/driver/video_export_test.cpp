@@ -1,0 +1,230 @@
+// The video export read back with ffprobe and ffmpeg: what a viewer's player
+// sees must be the recorder's frames, upscaled, frame for frame, with the music
+// as long as the pictures; a stopped or failed export leaves no file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/child_process.h"
+#include "platform/machine.h"
+#include "platform/video_sink.h"
+#include "support/media_probe.h"
+#include "support/png_read.h"
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::runVorla;
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::uint64_t wavFrames(const std::string& path) {
+    return (std::filesystem::file_size(path) - 44) / 4;
+}
+
+std::string pngName(std::uint64_t index) {
+    const std::string n = std::to_string(index);
+    return std::string(6 - n.size(), '0') + n + ".png";
+}
+
+// The last scene alone: short, and it begins where the recorder says it does.
+class VideoExport : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = new std::string(testing_support::freshOutputDir("video-export"));
+        recorded = new testing_support::ProgramResult(
+            runVorla({"--record", *dir + "/frames", "--start", "6"}));
+        recordedFrames =
+            testing_support::filesIn(*dir + "/frames").size() - 2;  // audio.wav, timeline.csv
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(*dir);
+        delete dir;
+        delete recorded;
+    }
+    static std::string* dir;
+    static testing_support::ProgramResult* recorded;
+    static std::uint64_t recordedFrames;
+};
+std::string* VideoExport::dir = nullptr;
+testing_support::ProgramResult* VideoExport::recorded = nullptr;
+std::uint64_t VideoExport::recordedFrames = 0;
+
+TEST_F(VideoExport, LosslessFileHasEveryRefreshAtTheNativeRateWithItsMusic) {
+    ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
+    const std::string out = *dir + "/lossless";
+    std::filesystem::create_directories(out);
+    const auto r = runVorla({"--video", out + "/demo.mkv", "--start", "6"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testing_support::filesIn(out), std::vector<std::string>{"demo.mkv"})
+        << "temporary files are gone";
+    EXPECT_EQ(r.err, "") << "no progress bar when stderr is not a terminal";
+
+    auto video = testing_support::probeStream(out + "/demo.mkv", "v:0");
+    EXPECT_EQ(video["codec_name"], "ffv1");
+    EXPECT_EQ(video["pix_fmt"], "bgr0");
+    EXPECT_EQ(video["width"], "1280");
+    EXPECT_EQ(video["height"], "800");
+    EXPECT_EQ(video["nb_read_packets"], std::to_string(recordedFrames));
+    // Matroska keeps the rate to the nanosecond of its frame duration, not as a fraction.
+    const auto slash = video["r_frame_rate"].find('/');
+    ASSERT_NE(slash, std::string::npos) << video["r_frame_rate"];
+    const double rate = std::stod(video["r_frame_rate"].substr(0, slash)) /
+                        std::stod(video["r_frame_rate"].substr(slash + 1));
+    EXPECT_NEAR(rate, 70.0863, 1e-4);
+
+    auto audio = testing_support::probeStream(out + "/demo.mkv", "a:0");
+    EXPECT_EQ(audio["codec_name"], "flac");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(audio["channels"], "2");
+    EXPECT_EQ(testing_support::decodedAudioFrames(out + "/demo.mkv"),
+              wavFrames(*dir + "/frames/audio.wav"))
+        << "lossless music, exactly as long as the recorder's";
+
+    // The first, a middle and the last picture, pixel for pixel the recorder's at scale 4.
+    const std::vector<std::uint64_t> picked = {0, recordedFrames / 2, recordedFrames - 1};
+    std::string select;
+    for (std::uint64_t index : picked) {
+        if (!select.empty()) select += '+';
+        select += "eq(n\\," + std::to_string(index) + ")";
+    }
+    const auto x = testing_support::runProgram(
+        platform::findProgram("ffmpeg"),
+        {"-v", "error", "-i", out + "/demo.mkv", "-vf", "select=" + select, "-vsync", "passthrough",
+         out + "/still-%d.png"});
+    ASSERT_EQ(x.exitCode, 0) << x.err;
+    for (std::size_t p = 0; p < picked.size(); ++p) {
+        const auto shown =
+            testing_support::readPngAsRgb(out + "/still-" + std::to_string(p + 1) + ".png");
+        const auto source = testing_support::readPngAsRgb(*dir + "/frames/" + pngName(picked[p]));
+        ASSERT_EQ(shown.width, 4 * source.width);
+        ASSERT_EQ(shown.height, 4 * source.height);
+        std::size_t wrong = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                for (int k = 0; k < 3; ++k) {
+                    wrong +=
+                        shown.rgb[(static_cast<std::size_t>(y) * shown.width + x) * 3 + k] !=
+                        source
+                            .rgb[(static_cast<std::size_t>(y / 4) * source.width + x / 4) * 3 + k];
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "frame " << picked[p];
+    }
+}
+
+TEST_F(VideoExport, SixtyHertzShowsTheNewestRefreshAtEachOutputFrame) {
+    ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
+    const std::string file = *dir + "/sixty.mkv";
+    const auto r = runVorla({"--video", file, "--start", "6", "--fps", "60", "--scale", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto video = testing_support::probeStream(file, "v:0");
+    EXPECT_EQ(video["r_frame_rate"], "60/1");
+    EXPECT_EQ(video["width"], "320");
+
+    const auto refreshes = testing_support::recordedFrameDigests(*dir + "/frames");
+    const auto shown = testing_support::frameDigests(file);
+    ASSERT_EQ(refreshes.size(), recordedFrames);
+    ASSERT_EQ(shown.size(), platform::outputFramesFor(recordedFrames, 60));
+    EXPECT_LT(shown.size(), refreshes.size());
+    for (std::size_t j = 0; j < shown.size(); ++j) {
+        ASSERT_EQ(shown[j], refreshes[platform::refreshAtOutputFrame(j, 60)])
+            << "output frame " << j;
+    }
+}
+
+TEST_F(VideoExport, Mp4IsWhatOrdinaryPlayersTakeAtTheExactRate) {
+    ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
+    const std::string file = *dir + "/players.mp4";
+    const auto r = runVorla({"--video", file, "--start", "6", "--scale", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto video = testing_support::probeStream(file, "v:0");
+    EXPECT_EQ(video["codec_name"], "h264");
+    EXPECT_EQ(video["pix_fmt"], "yuv420p");
+    EXPECT_EQ(video["color_space"], "bt709");
+    EXPECT_EQ(video["width"], "640");
+    EXPECT_EQ(video["height"], "400");
+    EXPECT_EQ(video["r_frame_rate"], "125875/1796") << "25,175,000 / 359,200 Hz, reduced";
+    EXPECT_EQ(video["nb_read_packets"], std::to_string(recordedFrames));
+    auto audio = testing_support::probeStream(file, "a:0");
+    EXPECT_EQ(audio["codec_name"], "aac");
+    // AAC works in blocks of 1,024 samples, so the last block may be padded.
+    const auto heard = static_cast<double>(testing_support::decodedAudioFrames(file));
+    EXPECT_NEAR(heard, static_cast<double>(wavFrames(*dir + "/frames/audio.wav")), 1024.0);
+}
+
+TEST_F(VideoExport, AStoppedExportLeavesNoFileAndKeepsAnOlderOne) {
+    const std::string out = *dir + "/stopped";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/demo.mkv") << "an earlier export";
+    const auto r = testing_support::runVorlaInterrupted({"--video", out + "/demo.mkv"},
+                                                        std::chrono::seconds(2));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("was not written"), std::string::npos) << r.err;
+    EXPECT_EQ(testing_support::filesIn(out), std::vector<std::string>{"demo.mkv"});
+    EXPECT_EQ(std::filesystem::file_size(out + "/demo.mkv"),
+              std::string("an earlier export").size());
+}
+
+TEST_F(VideoExport, AnEncoderThatFailsIsReportedAndLeavesNoFile) {
+    // An ffmpeg that gives up at once, as one without the codec would.
+    const std::string bin = *dir + "/broken-bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin + "/ffmpeg");
+        script << "#!/bin/sh\necho 'Unknown encoder' >&2\nexit 1\n";
+    }
+    std::filesystem::permissions(bin + "/ffmpeg", std::filesystem::perms::owner_all);
+    const std::string out = *dir + "/failed";
+    std::filesystem::create_directories(out);
+    const auto r = runVorla({"--video", out + "/demo.mkv", "--start", "6"}, {"PATH=" + bin});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("Unknown encoder"), std::string::npos)
+        << "ffmpeg's own reason is passed on: " << r.err;
+    EXPECT_TRUE(testing_support::filesIn(out).empty());
+}
+
+TEST(VideoExportErrors, MissingFfmpegOrFolderFailsBeforeAnyWork) {
+    const std::string dir = testing_support::freshOutputDir("video-errors");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--video", dir + "/demo.mkv"}, {"PATH=" + dir}, "Debian package ffmpeg"},
+        {{"--video", dir + "/missing/demo.mkv"}, {}, "cannot write"},
+        {{"--video", "/proc/demo.mp4"}, {}, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const auto r = runVorla(c.args, c.env);
+        EXPECT_EQ(r.exitCode, 1) << c.args[1];
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(testing_support::filesIn(dir).empty());
+}
+
+TEST(VideoTiming, OutputFramesAndRefreshBoundariesAgreeWithTheRefreshGrid) {
+    for (const int fps : {24, 30, 50, 60, 70, 120, 144}) {
+        for (const std::uint64_t n : {0, 1, 2, 7, 71, 1436, 6461}) {
+            std::uint64_t shown = 0;
+            while (platform::refreshAtOutputFrame(shown, fps) < n) ++shown;
+            EXPECT_EQ(platform::outputFramesFor(n, fps), shown)
+                << fps << " Hz, " << n << " refreshes";
+        }
+    }
+    for (const std::uint64_t t : {1, 2, 3, 70, 5025, 6461}) {
+        EXPECT_EQ(platform::refreshesEndedBy(platform::refreshEndFrame(t)), t);
+        EXPECT_EQ(platform::refreshesEndedBy(platform::refreshEndFrame(t) - 1), t - 1);
+    }
+}
+
+}  // namespace

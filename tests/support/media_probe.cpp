@@ -1,0 +1,127 @@
+// ffprobe and ffmpeg run with argument vectors; a child stopped with SIGINT.
+#include "support/media_probe.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/child_process.h"
+
+namespace testing_support {
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+// framemd5 lines end in the digest after the last comma; header lines start with '#'.
+std::vector<std::string> digests(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines(text)) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto comma = line.rfind(',');
+        std::string d = line.substr(comma + 1);
+        d.erase(0, d.find_first_not_of(' '));
+        out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> probeStream(const std::string& file, const std::string& stream) {
+    const auto r =
+        runProgram(platform::findProgram("ffprobe"),
+                   {"-v", "error", "-count_packets", "-select_streams", stream, "-show_entries",
+                    "stream=codec_name,profile,width,height,pix_fmt,r_frame_rate,nb_read_packets,"
+                    "sample_rate,channels,color_space",
+                    "-of", "default=noprint_wrappers=1", file});
+    std::map<std::string, std::string> fields;
+    if (r.exitCode != 0) return fields;
+    for (const std::string& line : lines(r.out)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return fields;
+}
+
+std::uint64_t decodedAudioFrames(const std::string& file) {
+    const std::string raw = freshOutputDir("decoded-audio") + "/audio.raw";
+    const auto r = runProgram(platform::findProgram("ffmpeg"),
+                              {"-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-ac",
+                               "2", "-ar", "44100", raw});
+    if (r.exitCode != 0) return 0;
+    const auto bytes = std::filesystem::file_size(raw);
+    std::filesystem::remove(raw);
+    return bytes / 4;
+}
+
+std::vector<std::string> frameDigests(const std::string& file) {
+    const auto r = runProgram(
+        platform::findProgram("ffmpeg"),
+        {"-v", "error", "-i", file, "-map", "0:v:0", "-pix_fmt", "rgb24", "-f", "framemd5", "-"});
+    return r.exitCode == 0 ? digests(r.out) : std::vector<std::string>{};
+}
+
+std::vector<std::string> recordedFrameDigests(const std::string& dir) {
+    const auto r = runProgram(platform::findProgram("ffmpeg"),
+                              {"-v", "error", "-f", "image2", "-i", dir + "/%06d.png", "-pix_fmt",
+                               "rgb24", "-f", "framemd5", "-"});
+    return r.exitCode == 0 ? digests(r.out) : std::vector<std::string>{};
+}
+
+ProgramResult runVorlaInterrupted(const std::vector<std::string>& args,
+                                  std::chrono::milliseconds delay) {
+    const std::string base = freshOutputDir("interrupted") + "/";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!std::freopen((base + "stdout").c_str(), "w", stdout) ||
+            !std::freopen((base + "stderr").c_str(), "w", stderr) ||
+            !std::freopen("/dev/null", "r", stdin)) {
+            _exit(126);
+        }
+        std::vector<char*> argv = {const_cast<char*>(VORLA_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VORLA_BINARY, argv.data());
+        _exit(127);
+    }
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProgramResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    r.out = slurp(base + "stdout");
+    r.err = slurp(base + "stderr");
+    return r;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace testing_support
