@@ -3,6 +3,7 @@
 // picture and music fading out together row by row during position 17.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/int_rules.h"
@@ -62,6 +63,16 @@ constexpr std::array<AttrRun, 26> attrRuns{
     {hubRun,   panelRun, panelRun, panelRun, panelRun, panelRun, panelRun, hubRun,  braceRun,
      braceRun, braceRun, braceRun, crossRun, axleRun,  postRun,  postRun,  postRun, postRun,
      barRun,   barRun,   barRun,   barRun,   barRun,   barRun,   barRun,   barRun}};
+
+// The runs must follow the builder's face layout exactly, run for run.
+constexpr bool followsFaceLayout() {
+    if (attrRuns.size() != meshes::finalFaceRuns.size()) return false;
+    for (std::size_t i = 0; i < attrRuns.size(); ++i) {
+        if (attrRuns[i].count != meshes::finalFaceRuns[i].count) return false;
+    }
+    return true;
+}
+static_assert(followsFaceLayout());
 
 constexpr meshes::Run cross = meshes::finalCrossVertices;
 constexpr meshes::Run firstPanel = meshes::finalFirstPanelVertices;

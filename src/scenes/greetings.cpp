@@ -3,6 +3,7 @@
 // other, with the sixteen greeted names one per four song rows during position 4.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/int_rules.h"
@@ -63,6 +64,16 @@ constexpr std::array<AttrRun, 12> attrRuns{{
     {160, windowBottomLeft, environmentMap, 1},
     {120, windowTopLeft, planarMap, 1},  // rim
 }};
+
+// The runs must follow the builder's face layout exactly, run for run.
+constexpr bool followsFaceLayout() {
+    if (attrRuns.size() != meshes::greetingsFaceRuns.size()) return false;
+    for (std::size_t i = 0; i < attrRuns.size(); ++i) {
+        if (attrRuns[i].count != meshes::greetingsFaceRuns[i].count) return false;
+    }
+    return true;
+}
+static_assert(followsFaceLayout());
 
 // Coils 1 and 3 as built; each pass turns a fresh copy so rounding never accumulates.
 std::array<Vec3, meshes::greetCoil1Vertices.count> coilRest1{};
@@ -142,7 +153,7 @@ void runGreetingsScene() {
             wobbleAmplitude = stepWobbleAmplitude(wobbleAmplitude, frameDelta, greetingsRockMax);
             poseAngleZ = greetingsRock(wobblePhase, wobbleAmplitude);
         }
-        if (songPosition < greetingsRockPosition) {
+        if (songPosition < greetingsFadeInEnd) {
             video::raiseLevel(video::fadeLevel);
             video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
                                 video::keepColourZero);

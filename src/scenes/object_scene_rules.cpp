@@ -2,6 +2,7 @@
 // distances and rocking angles, the darkening table and the overlap mask.
 #include "scenes/object_scene_rules.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "common/int_rules.h"

@@ -18,6 +18,7 @@ struct MapCoord {
 
 // ---- Greetings scene ----
 
+inline constexpr std::uint16_t greetingsFadeInEnd = 4;  ///< the fade-in runs before this position
 inline constexpr std::uint16_t greetingsRockPosition = 4;   ///< rocking from this position on
 inline constexpr std::uint16_t greetingsNamesPosition = 4;  ///< one name per 4 rows during it
 inline constexpr std::uint16_t greetingsLastPosition = 5;   ///< fade-out and end during it
