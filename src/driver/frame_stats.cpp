@@ -13,8 +13,6 @@
 
 namespace driver {
 
-bool statsEnabled = false;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,6 +26,7 @@ struct SceneStats {
     std::vector<double> costs;  // milliseconds per pass
 };
 
+bool statsEnabled = false;
 std::array<SceneStats, sceneCount + 1> scenes;  // index 0: before the first scene
 Clock::time_point lastReturn;
 int sceneAtReturn = -1;  // none yet
@@ -44,12 +43,16 @@ const char* sceneName(int scene) {
 
 }  // namespace
 
+void enableFrameStats() {
+    for (SceneStats& s : scenes) s.costs.reserve(reservedPasses);
+    statsEnabled = true;
+}
+
 void statsPassEnded() {
     if (!statsEnabled) return;
     // A pass that began in another scene holds the new scene's set-up, not a frame.
     if (sceneAtReturn != currentScene) return;
     SceneStats& s = statsOf(currentScene);
-    if (s.costs.capacity() == 0) s.costs.reserve(reservedPasses);
     s.costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - lastReturn).count());
 }
 
@@ -84,11 +87,6 @@ void printFrameStats(std::FILE* out, int firstScene) {
                      static_cast<unsigned long long>(s.missed), median, worst);
     }
     std::fflush(out);
-}
-
-void resetFrameStats() {
-    for (SceneStats& s : scenes) s = SceneStats{};
-    sceneAtReturn = -1;
 }
 
 }  // namespace driver

@@ -7,8 +7,8 @@
 
 namespace driver {
 
-/// True when waitFrame measures every pass (--stats); off unless the driver turns it on.
-extern bool statsEnabled;
+/// From now on waitFrame measures every pass (--stats); the storage is reserved here.
+void enableFrameStats();
 
 /// Called first thing in waitFrame: a pass of the current scene has ended (steady clock).
 void statsPassEnded();
@@ -19,8 +19,5 @@ void statsFrameShown(std::uint16_t frameDelta);
 /// Writes the table for scenes firstScene..6 to out: frames, refreshes missed, median and
 /// worst pass cost in milliseconds, with the refresh period beside them. Nothing if disabled.
 void printFrameStats(std::FILE* out, int firstScene);
-
-/// Forgets everything measured (for tests).
-void resetFrameStats();
 
 }  // namespace driver

@@ -25,7 +25,7 @@ constexpr std::uint64_t fullRunFrames = 6460;
 
 // The demo on target, from the scene the options ask for.
 int run(const platform::Machine& target, const driver::Options& options) {
-    driver::statsEnabled = options.stats;
+    if (options.stats) driver::enableFrameStats();
     if (options.startScene == 1) {
         platform::machine = target;
         return driver::runDemo();

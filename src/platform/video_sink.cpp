@@ -59,6 +59,7 @@ class VideoSink final : public FrameSink {
         if (!std::filesystem::is_directory(folder, ec))
             return cannotWrite("no folder " + folder.string());
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
+        if (std::filesystem::is_directory(options_.path, ec)) return cannotWrite("it is a folder");
         if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(std::strerror(errno));
         pixels_.resize(static_cast<std::size_t>(width_) * height_ * bytesPerPixel);
         std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);

@@ -202,14 +202,16 @@ TEST(VideoExportErrors, MissingFfmpegOrFolderFailsBeforeAnyWork) {
         {{"--video", dir + "/demo.mkv"}, {"PATH=" + dir}, "Debian package ffmpeg"},
         {{"--video", dir + "/missing/demo.mkv"}, {}, "cannot write"},
         {{"--video", "/proc/demo.mp4"}, {}, "cannot write"},
+        {{"--video", dir + "/folder.mkv"}, {}, "it is a folder"},
     };
+    std::filesystem::create_directories(dir + "/folder.mkv");
     for (const Case& c : cases) {
         const auto r = runVorla(c.args, c.env);
         EXPECT_EQ(r.exitCode, 1) << c.args[1];
         EXPECT_EQ(lineCount(r.err), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    EXPECT_TRUE(testing_support::filesIn(dir).empty());
+    EXPECT_EQ(testing_support::filesIn(dir), std::vector<std::string>{"folder.mkv"});
 }
 
 TEST(VideoTiming, OutputFramesAndRefreshBoundariesAgreeWithTheRefreshGrid) {
