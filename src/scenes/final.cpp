@@ -17,6 +17,7 @@
 #include "render3d/transform.h"
 #include "scenes/object_scene_rules.h"
 #include "scenes/pose.h"
+#include "scenes/object_scene.h"
 #include "scenes/scenes.h"
 #include "video/fade.h"
 #include "video/screen.h"
@@ -98,15 +99,10 @@ void setMapCoords() {
     }
 }
 
-// Turns the rest copy about the axle through transformedVertices (free until the
-// mesh draw), then slides it down the axle by lift.
+// Turns the rest copy about the axle, then slides it down the axle by lift.
 void placeCross(std::uint16_t crossAngle, std::int32_t lift) {
-    Vec3* scratch = render3d::transformedVertices.data();
-    std::copy_n(crossRest.begin(), cross.count, scratch);
-    render3d::rotateVertices(scratch, scratch, cross.count, 0, 0,
-                             static_cast<std::int16_t>(crossAngle));
+    turnPiece(crossRest.data(), cross, static_cast<std::int16_t>(crossAngle));
     Vec3* placed = render3d::modelVertices.data() + (cross.first - 1);
-    std::copy_n(scratch, cross.count, placed);
     for (std::size_t i = 0; i < cross.count; ++i) placed[i].z = common::sub32(placed[i].z, lift);
 }
 
@@ -122,9 +118,7 @@ void runFinalScene() {
     render3d::meshVertexCount = 0;
     render3d::meshFaceCount = 0;
     meshes::buildFinalObject();
-    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                   render3d::modelNormals.data(), meshVertexCount, meshFaceCount,
-                                   normalLength);
+    computeObjectNormals(normalLength);
     setMapCoords();
     render3d::faceAttrTotal = 0;
     for (const AttrRun& run : attrRuns) {

@@ -17,6 +17,7 @@
 #include "render3d/transform.h"
 #include "scenes/object_scene_rules.h"
 #include "scenes/pose.h"
+#include "scenes/object_scene.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
 #include "video/fade.h"
@@ -83,15 +84,6 @@ void saveCoil(const meshes::Run& run, Vec3* rest) {
     std::copy_n(render3d::modelVertices.begin() + (run.first - 1), run.count, rest);
 }
 
-// Rotates a coil's rest copy about the object's axis through transformedVertices
-// (free until the mesh draw) and puts the result back into the model.
-void turnCoil(const meshes::Run& run, const Vec3* rest, std::int16_t angle) {
-    Vec3* scratch = render3d::transformedVertices.data();
-    std::copy_n(rest, run.count, scratch);
-    render3d::rotateVertices(scratch, scratch, run.count, 0, 0, angle);
-    std::copy_n(scratch, run.count, render3d::modelVertices.begin() + (run.first - 1));
-}
-
 }  // namespace
 
 void runGreetingsScene() {
@@ -104,9 +96,7 @@ void runGreetingsScene() {
     render3d::meshVertexCount = 0;
     render3d::meshFaceCount = 0;
     meshes::buildGreetingsObject();
-    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                   render3d::modelNormals.data(), meshVertexCount, meshFaceCount,
-                                   normalLength);
+    computeObjectNormals(normalLength);
     for (std::size_t n = 0; n < meshVertexCount; ++n) {
         const MapCoord m = greetingsMapCoord(render3d::modelVertices[n]);
         // z of the map coordinates is never read, so it is left as it is.
@@ -166,8 +156,8 @@ void runGreetingsScene() {
         video::setPalette(video::workPalette);
 
         const auto coilAngle = static_cast<std::int16_t>(coilTurnsPerSpin * spinAngle);
-        turnCoil(meshes::greetCoil1Vertices, coilRest1.data(), coilAngle);
-        turnCoil(meshes::greetCoil3Vertices, coilRest3.data(),
+        turnPiece(coilRest1.data(), meshes::greetCoil1Vertices, coilAngle);
+        turnPiece(coilRest3.data(), meshes::greetCoil3Vertices,
                  static_cast<std::int16_t>(-coilAngle));
 
         video::clearBuffer(*video::workBufferA, video::screenBytes);

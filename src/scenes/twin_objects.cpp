@@ -13,6 +13,7 @@
 #include "render3d/shaded_mesh.h"
 #include "scenes/object_scene_rules.h"
 #include "scenes/pose.h"
+#include "scenes/object_scene.h"
 #include "scenes/scenes.h"
 #include "video/fade.h"
 #include "video/screen.h"
@@ -61,9 +62,7 @@ void runTwinObjectScene() {
     // The knot first: the shaded copies draw vertices and faces from 1 on only.
     meshes::buildTwinKnot();
     meshes::buildTwinSphere();
-    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                   render3d::modelNormals.data(), meshVertexCount, meshFaceCount,
-                                   normalLength);
+    computeObjectNormals(normalLength);
     render3d::faceAttrTotal = 0;
     render3d::assignFaceAttrs(knotWindow, meshes::knotFaceCount, environmentMap, noBias);
     render3d::assignFaceAttrs(sphereWindow, meshes::sphereFaceCount, environmentMap, noBias);
