@@ -2,10 +2,13 @@
 // samples heard (those handed to the device, less what is still queued in
 // it), so picture and music cannot drift apart however long the run.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,9 +24,38 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int deviceBufferFrames = 512;  // about 11.6 ms: less than one refresh of latency
 
+// The sound libraries under SDL (ALSA above all) print their own diagnostics
+// while they look for a device. The user needs the one line the demo prints on
+// failure, so standard error is kept quiet while the device is opened.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 class SdlSound final : public SoundDevice {
   public:
     std::string open() override {
+        const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return "Sound Device hardware failure (no audio device: " +
                    std::string(SDL_GetError()) + "; --no-sound runs without one)";
