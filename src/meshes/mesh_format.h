@@ -81,7 +81,7 @@ inline constexpr std::int8_t X = 1;
 inline constexpr std::int8_t Y = 2;
 inline constexpr std::int8_t Z = 3;
 
-/// A signed permutation of the axes, written as the design writes it:
+/// A signed permutation of the axes, written as it reads:
 /// AxisMap{-Y, X, Z} is (-y, x, z), new x = -(old y), new y = old x, new z = old z.
 struct AxisMap {
     std::array<std::int8_t, 3> from;

@@ -1,4 +1,4 @@
-// The polar table builders: named pixels whose entries the design fixes
+// The polar table builders: named pixels whose entries are fixed exactly,
 // exactly, the ranges of every entry, and the blocks' hidden bytes left alone.
 #include "effects/polar_tables.h"
 

@@ -27,7 +27,7 @@ inline Point cross(Point a, Point b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-/// A piece: its tables and whether the design calls it closed.
+/// A piece: its tables and whether its surface is closed.
 struct Piece {
     std::string name;
     meshes::MeshVertexTable vertices;
