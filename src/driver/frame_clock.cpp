@@ -20,7 +20,6 @@ int currentScene = 0;
 
 void onRetrace() {
     tickCount.fetch_add(1);
-    tickCount.notify_all();
 }
 
 void waitFrame() {

@@ -22,7 +22,8 @@ extern std::uint16_t songRow;
 /// The scene now running, 1..6 (0 before the first); recorded with every refresh.
 extern int currentScene;
 
-/// Adds 1 to tickCount and wakes a waiting waitFrame. Called once per refresh.
+/// Adds 1 to tickCount. The refresh clock calls it once per refresh (and wakes
+/// a waitFrame that is waiting for it).
 void onRetrace();
 
 /// Blocks until at least one refresh has passed since the last return, takes the

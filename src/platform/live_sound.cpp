@@ -205,9 +205,15 @@ class AudioClock final : public RefreshClock {
             running_ = false;
         }
         wake_.notify_all();
+        ticked_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
-    void awaitTick(const std::atomic<std::uint16_t>& ticks) override { ticks.wait(0); }
+    void awaitTick(const std::atomic<std::uint16_t>& ticks) override {
+        // Sleeps on the tick thread's condition variable: ticks are given under its
+        // lock, so no tick can fall between the test and the sleep.
+        std::unique_lock lock(mutex_);
+        ticked_.wait(lock, [&] { return ticks.load() != 0 || !running_; });
+    }
 
   private:
     void run(void (*onTick)(), std::uint64_t next) {
@@ -215,15 +221,19 @@ class AudioClock final : public RefreshClock {
         while (running_) {
             lock.unlock();
             const std::uint64_t heard = sound_.heardFrames();
+            lock.lock();
+            // Ticks are given under the lock, so a waiting awaitTick cannot miss one.
+            bool ticked = false;
             while (refreshEndFrame(next) <= heard) {
                 onTick();
                 ++next;
+                ticked = true;
             }
+            if (ticked) ticked_.notify_all();
             const std::uint64_t ahead = refreshEndFrame(next) - heard;
             auto wait = std::chrono::microseconds(ahead * 1000000 / sampleRate);
             wait =
                 std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(5000));
-            lock.lock();
             wake_.wait_for(lock, wait, [this] { return !running_; });
         }
     }
@@ -231,7 +241,8 @@ class AudioClock final : public RefreshClock {
     SoundDevice& sound_;
     std::thread thread_;
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;    // the tick thread's sleep, cut short by stop()
+    std::condition_variable ticked_;  // awaitTick's sleep, ended by a tick
     bool running_ = false;
 };
 
