@@ -118,6 +118,31 @@ void appendGrid(Vec3 origin, Vec3 a, Vec3 b, int steps) {
     }
 }
 
+// Draws one frame per iteration with draw(frame), counting the mesh's size and,
+// every 64 frames outside the timing, the share of the screen it covers.
+template <typename Draw>
+void drawFrames(benchmark::State& state, BenchBlocks& blocks, Draw draw) {
+    std::int16_t frame = 0;
+    std::int64_t covered = 0, frames = 0;
+    for (auto _ : state) {
+        ++frame;
+        draw(frame);
+        benchmark::ClobberMemory();
+        if (frame % 64 == 0) {
+            state.PauseTiming();
+            covered += blocks.coveredPixels();
+            ++frames;
+            blocks.target->fill(0);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["vertices"] = meshVertexCount;
+    state.counters["faces"] = meshFaceCount;
+    if (frames > 0) {
+        state.counters["coverage"] = static_cast<double>(covered) / frames / video::screenBytes;
+    }
+}
+
 // The final scene's load: a box with walls 3735 units from its centre, seen
 // from inside, each wall a 17 x 17 grid (1944 vertices, 3468 faces), plus a
 // double-sided 8 x 8 plate (81 vertices, 256 faces) and 25 loose vertices:
@@ -160,28 +185,12 @@ void buildFinalSizedObject() {
 void DrawMappedMesh(benchmark::State& state) {
     BenchBlocks blocks;
     buildFinalSizedObject();
-    std::int16_t frame = 0;
-    std::int64_t covered = 0, frames = 0;
-    for (auto _ : state) {
+    drawFrames(state, blocks, [](std::int16_t frame) {
         // The final scene's tumble: both angles advance one unit per refresh.
-        ++frame;
         drawMappedMesh(modelVertices.data(), meshFaces.data(), modelNormals.data(), meshVertexCount,
                        meshFaceCount, 7, static_cast<std::int16_t>(1024 + 7 * frame),
                        static_cast<std::int16_t>(346 + 7 * frame), 0, 0, 0, 2500);
-        benchmark::ClobberMemory();
-        if (frame % 64 == 0) {
-            state.PauseTiming();
-            covered += blocks.coveredPixels();
-            ++frames;
-            blocks.target->fill(0);
-            state.ResumeTiming();
-        }
-    }
-    state.counters["vertices"] = meshVertexCount;
-    state.counters["faces"] = meshFaceCount;
-    if (frames > 0) {
-        state.counters["coverage"] = static_cast<double>(covered) / frames / video::screenBytes;
-    }
+    });
 }
 BENCHMARK(DrawMappedMesh);
 
@@ -212,27 +221,11 @@ void DrawShadedMesh(benchmark::State& state) {
         }
     }
     depthLimit = 200;
-    std::int16_t frame = 0;
-    std::int64_t covered = 0, frames = 0;
-    for (auto _ : state) {
-        ++frame;
+    drawFrames(state, blocks, [](std::int16_t frame) {
         drawShadedMesh(modelVertices.data(), meshFaces.data(), meshVertexCount, meshFaceCount, 768,
                        static_cast<std::int16_t>(2 * frame), static_cast<std::int16_t>(frame), 0, 0,
                        1200);
-        benchmark::ClobberMemory();
-        if (frame % 64 == 0) {
-            state.PauseTiming();
-            covered += blocks.coveredPixels();
-            ++frames;
-            blocks.target->fill(0);
-            state.ResumeTiming();
-        }
-    }
-    state.counters["vertices"] = meshVertexCount;
-    state.counters["faces"] = meshFaceCount;
-    if (frames > 0) {
-        state.counters["coverage"] = static_cast<double>(covered) / frames / video::screenBytes;
-    }
+    });
 }
 BENCHMARK(DrawShadedMesh);
 
