@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "marked_buffers.h"
+
 namespace {
 
 using meshes::AxisMap;
@@ -17,13 +19,9 @@ using meshes::Z;
 using render3d::Face;
 using render3d::Vec3;
 
-constexpr Vec3 untouchedVertex{-7777, -7777, -7777};
-constexpr Face untouchedFace{4444, 4444, 4444};
-
-void markBuffers() {
-    render3d::modelVertices.fill(untouchedVertex);
-    render3d::meshFaces.fill(untouchedFace);
-}
+using meshes_test::markBuffers;
+using meshes_test::untouchedFace;
+using meshes_test::untouchedVertex;
 
 TEST(UnitRule, TableBytesBecomeObjectUnits) {
     struct Case {

@@ -11,6 +11,7 @@
 
 #include "mesh_pieces.h"
 #include "meshes/builder_steps.h"
+#include "marked_buffers.h"
 
 namespace {
 
@@ -19,13 +20,9 @@ using meshes_test::Point;
 using render3d::Face;
 using render3d::Vec3;
 
-constexpr Vec3 untouchedVertex{-7777, -7777, -7777};
-constexpr Face untouchedFace{4444, 4444, 4444};
-
-void markBuffers() {
-    render3d::modelVertices.fill(untouchedVertex);
-    render3d::meshFaces.fill(untouchedFace);
-}
+using meshes_test::markBuffers;
+using meshes_test::untouchedFace;
+using meshes_test::untouchedVertex;
 
 struct FixedBuilder {
     const char* name;

@@ -183,17 +183,7 @@ TEST_F(MappedMesh, StaysInsideItsBuffersWhateverTheVertices) {
     // Vertices near, far and behind the viewer, poses and offsets of any size:
     // projections with divisor 1 land far off screen, products wrap.
     Random random(9);
-    TestMesh mesh;
-    for (int v = 0; v < 300; ++v) {
-        const std::int32_t range = v % 3 == 0 ? 1 << 30 : 3000;
-        mesh.vertices.push_back({random.between(-range, range), random.between(-range, range),
-                                 random.between(-range, range)});
-    }
-    for (int f = 0; f < 600; ++f) {
-        mesh.faces.push_back({static_cast<std::uint16_t>(random.between(1, 300)),
-                              static_cast<std::uint16_t>(random.between(1, 300)),
-                              static_cast<std::uint16_t>(random.between(1, 300))});
-    }
+    TestMesh mesh = wildMesh(random);
     std::vector<Vec3> normals(300);
     for (Vec3& n : normals) n = {random.any(), random.any(), random.any()};
     for (int v = 0; v < 300; ++v) vertexMapCoords[v] = {random.any(), random.any(), 0};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render3d/geometry.h"
+#include "render3d_support.h"
 
 namespace render3d_test {
 
@@ -22,6 +23,21 @@ struct TestMesh {
     std::uint16_t vertexCount() const { return static_cast<std::uint16_t>(vertices.size()); }
     std::uint16_t faceCount() const { return static_cast<std::uint16_t>(faces.size()); }
 };
+
+/// 300 random vertices (every third up to 2^30 from the origin, the rest within
+/// 3000: near, far and behind the viewer) and 600 faces over them, any order.
+inline TestMesh wildMesh(Random& random) {
+    constexpr int vertexCount = 300, faceCount = 600;
+    TestMesh mesh;
+    for (int v = 0; v < vertexCount; ++v) {
+        const std::int32_t range = v % 3 == 0 ? 1 << 30 : 3000;
+        mesh.vertices.push_back({random.between(-range, range), random.between(-range, range),
+                                 random.between(-range, range)});
+    }
+    const auto corner = [&] { return static_cast<std::uint16_t>(random.between(1, vertexCount)); };
+    for (int f = 0; f < faceCount; ++f) mesh.faces.push_back({corner(), corner(), corner()});
+    return mesh;
+}
 
 /// The face numbers of the entries the last draw left in sortList, in drawing
 /// order, provided clearSortList ran before it (no face number is 0).

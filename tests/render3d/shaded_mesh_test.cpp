@@ -124,17 +124,7 @@ TEST_F(ShadedMesh, ACornerBehindTheViewerIsShadedByTheSameRule) {
 
 TEST_F(ShadedMesh, StaysInsideItsBuffersWhateverTheVertices) {
     Random random(10);
-    TestMesh mesh;
-    for (int v = 0; v < 300; ++v) {
-        const std::int32_t range = v % 3 == 0 ? 1 << 30 : 3000;
-        mesh.vertices.push_back({random.between(-range, range), random.between(-range, range),
-                                 random.between(-range, range)});
-    }
-    for (int f = 0; f < 600; ++f) {
-        mesh.faces.push_back({static_cast<std::uint16_t>(random.between(1, 300)),
-                              static_cast<std::uint16_t>(random.between(1, 300)),
-                              static_cast<std::uint16_t>(random.between(1, 300))});
-    }
+    TestMesh mesh = wildMesh(random);
     // The fillers' values wrap to any byte, so two guards tell every stray write.
     for (const std::uint8_t guard : {std::uint8_t{0x00}, std::uint8_t{0xA5}}) {
         blocks_.canvas().fill(guard);
