@@ -41,12 +41,18 @@ constexpr std::int32_t div32(std::int32_t a, std::int32_t b) {
 }
 
 /// The low 16 bits of v, as an unsigned 16-bit number (wrap modulo 65536).
-constexpr std::uint16_t wrap16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
+constexpr std::uint16_t wrap16(std::int32_t v) {
+    return static_cast<std::uint16_t>(v);
+}
 
 /// The low 16 bits of v, read as a signed 16-bit number.
-constexpr std::int16_t wrapS16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
+constexpr std::int16_t wrapS16(std::int32_t v) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
 
 /// The low 8 bits of v (wrap modulo 256).
-constexpr std::uint8_t wrap8(std::int32_t v) { return static_cast<std::uint8_t>(v); }
+constexpr std::uint8_t wrap8(std::int32_t v) {
+    return static_cast<std::uint8_t>(v);
+}
 
 }  // namespace common

@@ -8,7 +8,7 @@
 
 namespace data {
 
-inline constexpr std::size_t tileSize = 64;                    ///< pixels per tile side
+inline constexpr std::size_t tileSize = 64;  ///< pixels per tile side
 inline constexpr std::size_t tileCount = 3;
 inline constexpr std::size_t tileStripWidth = tileSize * tileCount;  ///< 192 columns
 

@@ -16,7 +16,8 @@ int exportSong(const std::string& path) {
         std::fprintf(stderr, "vorla: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return 1;
     }
-    const bool written = std::fwrite(data::songData.data(), 1, data::songData.size(), file) == data::songData.size();
+    const bool written =
+        std::fwrite(data::songData.data(), 1, data::songData.size(), file) == data::songData.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "vorla: cannot write %s: %s\n", path.c_str(), std::strerror(errno));

@@ -80,7 +80,9 @@ void stopModule(ModuleHandle) {
     if (player) player->stop();
 }
 
-void freeModule(ModuleHandle) { player.reset(); }
+void freeModule(ModuleHandle) {
+    player.reset();
+}
 
 void closeMusic() {
     if (deviceOpen) platform::machine.sound->close();

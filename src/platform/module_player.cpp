@@ -15,15 +15,22 @@ constexpr int unityVolume = 64;
 constexpr int xmpUnityVolume = 100;  // libxmp's player volume is a percentage
 constexpr int fullSeparation = 100;
 
-xmp_context ctx(void* p) { return static_cast<xmp_context>(p); }
+xmp_context ctx(void* p) {
+    return static_cast<xmp_context>(p);
+}
 
 std::string describe(int error) {
     switch (-error) {
-        case XMP_ERROR_FORMAT: return "Invalid module file";
-        case XMP_ERROR_LOAD: return "Unexpected end of file";
-        case XMP_ERROR_SYSTEM: return "Out of memory";
-        case XMP_ERROR_STATE: return "Invalid player state";
-        default: return "Module player failure";
+        case XMP_ERROR_FORMAT:
+            return "Invalid module file";
+        case XMP_ERROR_LOAD:
+            return "Unexpected end of file";
+        case XMP_ERROR_SYSTEM:
+            return "Out of memory";
+        case XMP_ERROR_STATE:
+            return "Invalid player state";
+        default:
+            return "Module player failure";
     }
 }
 }  // namespace
@@ -66,7 +73,8 @@ std::string ModulePlayer::start() {
 void ModulePlayer::setVolume(int volume) {
     std::lock_guard lock(mutex_);
     const int clamped = std::clamp(volume, 0, unityVolume);
-    if (playing_) xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, clamped * xmpUnityVolume / unityVolume);
+    if (playing_)
+        xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, clamped * xmpUnityVolume / unityVolume);
 }
 
 void ModulePlayer::setPanning(int channel, int panning) {
@@ -76,7 +84,8 @@ void ModulePlayer::setPanning(int channel, int panning) {
     // libxmp cannot place one channel; its stereo separation scales every
     // channel's offset from the middle, so 0 puts all of them exactly there.
     // That is the only placement the demo asks for.
-    const bool allCentred = std::all_of(panning_.begin(), panning_.end(), [](int p) { return p == 0; });
+    const bool allCentred =
+        std::all_of(panning_.begin(), panning_.end(), [](int p) { return p == 0; });
     if (playing_) xmp_set_player(ctx(context_), XMP_PLAYER_MIX, allCentred ? 0 : fullSeparation);
 }
 
@@ -90,7 +99,8 @@ void ModulePlayer::renderTick() {
         tick_.assign(samples, samples + info.buffer_size / static_cast<int>(sizeof(std::int16_t)));
         if (info.frame == 0) {
             rows_[rowCount_ % rows_.size()] = {
-                tickStart_, {static_cast<std::uint16_t>(info.pos), static_cast<std::uint16_t>(info.row)}};
+                tickStart_,
+                {static_cast<std::uint16_t>(info.pos), static_cast<std::uint16_t>(info.row)}};
             ++rowCount_;
         }
     }

@@ -20,7 +20,7 @@ struct SongPoint {
 };
 
 class ModulePlayer {
-public:
+  public:
     ModulePlayer();
     ~ModulePlayer();
     ModulePlayer(const ModulePlayer&) = delete;
@@ -56,7 +56,7 @@ public:
     /// The stereo separation in force (0 = every channel in the middle), for tests.
     int stereoSeparation();
 
-private:
+  private:
     struct RowStart {
         std::uint64_t frame;
         SongPoint point;
@@ -67,10 +67,10 @@ private:
     void* context_ = nullptr;  // xmp_context, kept opaque so only this file sees libxmp
     bool loaded_ = false;
     bool playing_ = false;
-    std::vector<std::int16_t> tick_;  // the current tick's samples
-    std::size_t tickUsed_ = 0;        // of tick_, in samples
-    std::uint64_t rendered_ = 0;      // frames handed out
-    std::uint64_t tickStart_ = 0;     // frame at which tick_ begins
+    std::vector<std::int16_t> tick_;    // the current tick's samples
+    std::size_t tickUsed_ = 0;          // of tick_, in samples
+    std::uint64_t rendered_ = 0;        // frames handed out
+    std::uint64_t tickStart_ = 0;       // frame at which tick_ begins
     std::array<RowStart, 256> rows_{};  // ring of the most recent row starts
     std::size_t rowCount_ = 0;
     std::array<int, 64> panning_{};

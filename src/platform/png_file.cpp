@@ -32,7 +32,8 @@ std::string writePng(const std::string& path, Body body) {
         if (t.file == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
         t.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         if (t.png != nullptr) t.info = png_create_info_struct(t.png);
-        if (t.png == nullptr || t.info == nullptr) return "cannot write " + path + ": out of memory";
+        if (t.png == nullptr || t.info == nullptr)
+            return "cannot write " + path + ": out of memory";
         if (setjmp(png_jmpbuf(t.png))) {
             std::remove(temporary.c_str());
             return "cannot write " + path;
@@ -85,7 +86,8 @@ std::string writeScaledPng(const std::string& path, const video::Block& frame,
         for (int y = 0; y < video::screenHeight; ++y) {
             for (int x = 0; x < width; ++x) {
                 const int c = frame[y * video::screenWidth + x / scale];
-                for (int k = 0; k < 3; ++k) row[3 * x + k] = video::widenComponent(palette[3 * c + k] & 63);
+                for (int k = 0; k < 3; ++k)
+                    row[3 * x + k] = video::widenComponent(palette[3 * c + k] & 63);
             }
             for (int r = 0; r < scale; ++r) png_write_row(png, row.data());
         }

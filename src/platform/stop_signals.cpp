@@ -7,7 +7,9 @@ namespace platform {
 
 namespace {
 volatile std::sig_atomic_t stopFlag = 0;
-extern "C" void onStopSignal(int) { stopFlag = 1; }
+extern "C" void onStopSignal(int) {
+    stopFlag = 1;
+}
 }  // namespace
 
 void installStopSignals() {
@@ -15,6 +17,8 @@ void installStopSignals() {
     std::signal(SIGTERM, onStopSignal);
 }
 
-bool stopSignalled() { return stopFlag != 0; }
+bool stopSignalled() {
+    return stopFlag != 0;
+}
 
 }  // namespace platform

@@ -15,9 +15,9 @@
 #include "render3d/mapped_mesh.h"
 #include "render3d/normals.h"
 #include "render3d/transform.h"
+#include "scenes/object_scene.h"
 #include "scenes/object_scene_rules.h"
 #include "scenes/pose.h"
-#include "scenes/object_scene.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
 #include "video/fade.h"
@@ -158,7 +158,7 @@ void runGreetingsScene() {
         const auto coilAngle = static_cast<std::int16_t>(coilTurnsPerSpin * spinAngle);
         turnPiece(coilRest1.data(), meshes::greetCoil1Vertices, coilAngle);
         turnPiece(coilRest3.data(), meshes::greetCoil3Vertices,
-                 static_cast<std::int16_t>(-coilAngle));
+                  static_cast<std::int16_t>(-coilAngle));
 
         video::clearBuffer(*video::workBufferA, video::screenBytes);
         render3d::drawMappedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),

@@ -26,7 +26,9 @@ constexpr int runtimeErrorOutOfMemory = 203;
 int blocksBeforeFailure = -1;
 }  // namespace
 
-void failBlockAllocationsAfter(int n) { blocksBeforeFailure = n; }
+void failBlockAllocationsAfter(int n) {
+    blocksBeforeFailure = n;
+}
 
 Block* allocateBlock() {
     // Not cleared: a block holds whatever the heap gave until someone writes it.
@@ -40,7 +42,9 @@ Block* allocateBlock() {
     return block;
 }
 
-void releaseBlock(Block* block) { delete block; }
+void releaseBlock(Block* block) {
+    delete block;
+}
 
 void openDisplay() {
     std::memset(videoMemory.data(), 0, videoMemory.size());
@@ -52,15 +56,21 @@ void openDisplay() {
     }
 }
 
-void closeDisplay() { platform::machine.display->close(); }
+void closeDisplay() {
+    platform::machine.display->close();
+}
 
-void clearVideoMemory() { std::memset(videoMemory.data(), 0, clearVideoBytes); }
+void clearVideoMemory() {
+    std::memset(videoMemory.data(), 0, clearVideoBytes);
+}
 
 void clearBuffer(Block& block, std::uint16_t byteCount) {
     std::memset(block.data(), 0, (byteCount / 4u) * 4u);
 }
 
-void setPalette(const Palette& palette) { loadedPalette = palette; }
+void setPalette(const Palette& palette) {
+    loadedPalette = palette;
+}
 
 void presentBuffer(const Block& source) {
     std::memcpy(videoMemory.data(), source.data(), screenBytes);

@@ -9,12 +9,12 @@
 
 namespace video {
 
-inline constexpr int screenWidth = 320;                            ///< pixels per row
-inline constexpr int screenHeight = 200;                           ///< rows
-inline constexpr std::size_t screenBytes = 64000;                  ///< visible bytes of a block
-inline constexpr std::size_t blockBytes = 65536;                   ///< bytes of a work block
-inline constexpr std::size_t paletteBytes = 768;                   ///< 256 colours x (r, g, b)
-inline constexpr std::uint8_t componentMax = 63;                   ///< full intensity of a 6-bit component
+inline constexpr int screenWidth = 320;            ///< pixels per row
+inline constexpr int screenHeight = 200;           ///< rows
+inline constexpr std::size_t screenBytes = 64000;  ///< visible bytes of a block
+inline constexpr std::size_t blockBytes = 65536;   ///< bytes of a work block
+inline constexpr std::size_t paletteBytes = 768;   ///< 256 colours x (r, g, b)
+inline constexpr std::uint8_t componentMax = 63;   ///< full intensity of a 6-bit component
 
 /// 65,536 bytes; the first 64,000 are a ScreenBuffer (pixel (x, y) at 320*y + x),
 /// the last 1,536 are never shown but text near the bottom edge runs into them.

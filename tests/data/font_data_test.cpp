@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/font.h"
-#include "text/glyph_offsets.h"
 #include "support/run_program.h"
+#include "text/glyph_offsets.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Set-up and shutdown reach the machine in their fixed order; a block that
 // cannot be allocated ends the run with the runtime's error 203.
+#include "driver/demo.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "driver/demo.h"
 #include "support/fake_machine.h"
 #include "video/screen.h"
 
@@ -14,9 +15,9 @@ TEST(Demo, SetUpAndShutdownUseTheMachineInOrder) {
     testing_support::FakeMachine machine;
     driver::setupDemo();
     driver::shutdownDemo();
-    const std::vector<std::string> expected = {
-        "display.open", "sound.open",  "sound.start", "clock.start",
-        "clock.stop",   "sound.stop",  "sound.close", "display.close"};
+    const std::vector<std::string> expected = {"display.open", "sound.open",   "sound.start",
+                                               "clock.start",  "clock.stop",   "sound.stop",
+                                               "sound.close",  "display.close"};
     EXPECT_EQ(machine.calls, expected);
     video::releaseBlock(video::workBufferB);
     video::workBufferB = nullptr;

@@ -19,17 +19,19 @@ struct FrameMark {
 
 // Remembers, for every refresh, how many allocations the program had made by then.
 class CountingSink final : public platform::FrameSink {
-public:
+  public:
     explicit CountingSink(std::vector<FrameMark>& marks) : marks_(marks) {}
     std::string begin() override { return ""; }
-    void frame(std::uint64_t, const video::Block&, const video::Palette&, const platform::RefreshInfo& info) override {
-        if (marks_.size() < marks_.capacity()) marks_.push_back({info.scene, testing_support::allocationCount()});
+    void frame(std::uint64_t, const video::Block&, const video::Palette&,
+               const platform::RefreshInfo& info) override {
+        if (marks_.size() < marks_.capacity())
+            marks_.push_back({info.scene, testing_support::allocationCount()});
     }
     void audio(std::span<const std::int16_t>) override {}
     void finish(bool) override {}
     std::string error() const override { return ""; }
 
-private:
+  private:
     std::vector<FrameMark>& marks_;
 };
 

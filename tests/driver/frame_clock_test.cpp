@@ -1,11 +1,12 @@
 // The frame clock's counting rules, with a refresh tick that the test controls.
+#include "driver/frame_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "driver/demo.h"
-#include "driver/frame_clock.h"
 #include "support/fake_machine.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using testing_support::FakeMachine;
 
 class FrameClock : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { driver::tickCount = 0; }
     void TearDown() override { driver::tickCount = 0; }
     FakeMachine machine;

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "marked_buffers.h"
 #include "mesh_pieces.h"
 #include "meshes/builder_steps.h"
-#include "marked_buffers.h"
 
 namespace {
 

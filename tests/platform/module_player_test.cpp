@@ -1,8 +1,9 @@
 // The module player as the demo drives it: ProTracker rules pinned, all
 // channels in the middle, volume linear, and position and row told for the
 // sample being heard.
-#include <gtest/gtest.h>
+#include "platform/module_player.h"
 
+#include <gtest/gtest.h>
 #include <xmp.h>
 
 #include <cmath>
@@ -10,7 +11,6 @@
 
 #include "data/song.h"
 #include "platform/machine.h"
-#include "platform/module_player.h"
 
 namespace {
 

@@ -8,24 +8,25 @@ namespace testing_support {
 namespace {
 
 class FakeDisplay final : public platform::Display {
-public:
+  public:
     explicit FakeDisplay(FakeMachine& m) : m_(m) {}
     std::string open() override {
         m_.calls.push_back("display.open");
         return "";
     }
     void close() override { m_.calls.push_back("display.close"); }
-    void refresh(const video::Block&, const video::Palette&, const platform::RefreshInfo&) override {
+    void refresh(const video::Block&, const video::Palette&,
+                 const platform::RefreshInfo&) override {
         ++m_.refreshes;
     }
     bool quitRequested() override { return m_.quitAfterRefresh(m_.refreshes); }
 
-private:
+  private:
     FakeMachine& m_;
 };
 
 class FakeSound final : public platform::SoundDevice {
-public:
+  public:
     explicit FakeSound(FakeMachine& m) : m_(m) {}
     std::string open() override {
         m_.calls.push_back("sound.open");
@@ -36,12 +37,12 @@ public:
     void close() override { m_.calls.push_back("sound.close"); }
     std::uint64_t heardFrames() override { return 0; }
 
-private:
+  private:
     FakeMachine& m_;
 };
 
 class FakeClock final : public platform::RefreshClock {
-public:
+  public:
     explicit FakeClock(FakeMachine& m) : m_(m) {}
     void start(void (*onTick)()) override {
         m_.calls.push_back("clock.start");
@@ -55,10 +56,11 @@ public:
         // The refreshes come whether or not the timer was started, so a test of
         // the clock alone never waits forever.
         ++m_.waits;
-        for (int i = 0; i < m_.ticksPerWait; ++i) onTick_ != nullptr ? onTick_() : driver::onRetrace();
+        for (int i = 0; i < m_.ticksPerWait; ++i)
+            onTick_ != nullptr ? onTick_() : driver::onRetrace();
     }
 
-private:
+  private:
     FakeMachine& m_;
     void (*onTick_)() = nullptr;
 };
@@ -72,7 +74,8 @@ struct FakeMachine::Impl {
 };
 
 FakeMachine::FakeMachine()
-    : impl_(new Impl{FakeDisplay(*this), FakeSound(*this), FakeClock(*this)}), saved_(platform::machine) {
+    : impl_(new Impl{FakeDisplay(*this), FakeSound(*this), FakeClock(*this)}),
+      saved_(platform::machine) {
     platform::machine = {&impl_->display, &impl_->sound, &impl_->clock};
 }
 

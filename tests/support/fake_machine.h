@@ -11,7 +11,7 @@
 namespace testing_support {
 
 class FakeMachine {
-public:
+  public:
     FakeMachine();
     ~FakeMachine();
 
@@ -25,7 +25,7 @@ public:
     int waits = 0;
     std::string soundOpenError;
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
     platform::Machine saved_;

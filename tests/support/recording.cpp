@@ -11,8 +11,9 @@ namespace testing_support {
 namespace {
 
 class MemorySink final : public platform::FrameSink {
-public:
-    MemorySink(InProcessRecording& r, InProcessRecording::KeepRule keep) : r_(r), keep_(std::move(keep)) {}
+  public:
+    MemorySink(InProcessRecording& r, InProcessRecording::KeepRule keep)
+        : r_(r), keep_(std::move(keep)) {}
     std::string begin() override { return ""; }
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
                const platform::RefreshInfo& info) override {
@@ -29,7 +30,7 @@ public:
     void finish(bool) override {}
     std::string error() const override { return ""; }
 
-private:
+  private:
     InProcessRecording& r_;
     InProcessRecording::KeepRule keep_;
 };
@@ -37,8 +38,8 @@ private:
 }  // namespace
 
 InProcessRecording::InProcessRecording(KeepRule keep)
-    : recorder_(std::make_unique<platform::Recorder>(std::make_unique<MemorySink>(*this, std::move(keep)), 0,
-                                                      false)),
+    : recorder_(std::make_unique<platform::Recorder>(
+          std::make_unique<MemorySink>(*this, std::move(keep)), 0, false)),
       saved_(platform::machine) {
     platform::machine = {&recorder_->display(), &recorder_->sound(), &recorder_->clock()};
 }
@@ -62,7 +63,8 @@ void InProcessRecording::shutDown() {
     setUp_ = false;
 }
 
-const ShownFrame* InProcessRecording::find(std::function<bool(const platform::RefreshInfo&)> match) const {
+const ShownFrame* InProcessRecording::find(
+    std::function<bool(const platform::RefreshInfo&)> match) const {
     for (const auto& [index, frame] : kept) {
         if (match(frame.info)) return &frame;
     }

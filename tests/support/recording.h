@@ -23,10 +23,12 @@ struct ShownFrame {
 };
 
 class InProcessRecording {
-public:
+  public:
     /// keep(index, info) decides which refreshes are kept whole (all others only in the timeline).
     using KeepRule = std::function<bool(std::uint64_t, const platform::RefreshInfo&)>;
-    explicit InProcessRecording(KeepRule keep = [](std::uint64_t, const platform::RefreshInfo&) { return false; });
+    explicit InProcessRecording(KeepRule keep = [](std::uint64_t, const platform::RefreshInfo&) {
+        return false;
+    });
     ~InProcessRecording();
     InProcessRecording(const InProcessRecording&) = delete;
     InProcessRecording& operator=(const InProcessRecording&) = delete;
@@ -43,7 +45,7 @@ public:
     /// The first kept refresh whose info matches, or nullptr.
     const ShownFrame* find(std::function<bool(const platform::RefreshInfo&)> match) const;
 
-private:
+  private:
     std::unique_ptr<platform::Recorder> recorder_;
     platform::Machine saved_;
     bool setUp_ = false;

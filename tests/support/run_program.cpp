@@ -36,8 +36,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                 setenv(name.c_str(), value.c_str(), 1);
             }
         }
-        if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr) ||
-            !std::freopen("/dev/null", "r", stdin)) {
+        if (!std::freopen(outPath.c_str(), "w", stdout) ||
+            !std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "r", stdin)) {
             _exit(126);
         }
         std::vector<char*> argv;

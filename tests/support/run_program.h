@@ -16,8 +16,10 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {});
 
-/// runProgram on the vorla binary under test, with SDL's headless drivers unless env says otherwise.
-ProgramResult runVorla(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+/// runProgram on the vorla binary under test, with SDL's headless drivers unless env says
+/// otherwise.
+ProgramResult runVorla(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
 
 /// A fresh empty directory under the build tree's test-output folder.
 std::string freshOutputDir(const std::string& name);

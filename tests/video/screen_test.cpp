@@ -1,11 +1,11 @@
 // The display operations: exactly which bytes the fills and copies touch,
 // the widening of palette components, and palettes recolouring without redraw.
+#include "video/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-
-#include "video/screen.h"
 
 namespace {
 
@@ -25,9 +25,11 @@ TEST(ClearBuffer, ClearsWholeFourByteGroupsOnly) {
     for (const Case c : {Case{64000, 64000}, Case{64003, 64000}, Case{0, 0}, Case{7, 4}}) {
         auto block = filledBlock(0xAA);
         video::clearBuffer(*block, c.count);
-        const auto firstKept = std::find_if(block->begin(), block->end(), [](auto b) { return b != 0; });
+        const auto firstKept =
+            std::find_if(block->begin(), block->end(), [](auto b) { return b != 0; });
         EXPECT_EQ(static_cast<std::size_t>(firstKept - block->begin()), c.cleared) << c.count;
-        EXPECT_TRUE(std::all_of(firstKept, block->end(), [](auto b) { return b == 0xAA; })) << c.count;
+        EXPECT_TRUE(std::all_of(firstKept, block->end(), [](auto b) { return b == 0xAA; }))
+            << c.count;
     }
 }
 
@@ -59,14 +61,16 @@ TEST(SetPalette, RecoloursWithoutTouchingThePicture) {
     EXPECT_EQ(video::loadedPalette, black);
     video::setPalette(colours);
     EXPECT_EQ(video::loadedPalette, colours);
-    EXPECT_TRUE(std::all_of(video::videoMemory.begin(), video::videoMemory.end(), [](auto b) { return b == 7; }));
+    EXPECT_TRUE(std::all_of(video::videoMemory.begin(), video::videoMemory.end(),
+                            [](auto b) { return b == 7; }));
 }
 
 TEST(WidenComponent, MapsSixBitsOntoTheFullEightBitRange) {
     struct Case {
         std::uint8_t in, out;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 4}, Case{16, 65}, Case{32, 130}, Case{62, 251}, Case{63, 255}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{1, 4}, Case{16, 65}, Case{32, 130}, Case{62, 251}, Case{63, 255}}) {
         EXPECT_EQ(video::widenComponent(c.in), c.out) << int(c.in);
     }
 }

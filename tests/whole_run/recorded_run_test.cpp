@@ -40,7 +40,8 @@ Recording readRecording(const std::string& dir) {
     std::string line;
     while (std::getline(in, line)) {
         TimelineRow t{};
-        if (std::sscanf(line.c_str(), "%ld,%d,%d,%d", &t.frame, &t.position, &t.row, &t.scene) == 4) {
+        if (std::sscanf(line.c_str(), "%ld,%d,%d,%d", &t.frame, &t.position, &t.row, &t.scene) ==
+            4) {
             r.timeline.push_back(t);
         }
     }
@@ -48,7 +49,7 @@ Recording readRecording(const std::string& dir) {
 }
 
 class WholeRun : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { run = new Recording(readRecording(VORLA_WHOLE_RUN_DIR)); }
     static void TearDownTestSuite() { delete run; }
     static Recording* run;
@@ -58,14 +59,16 @@ Recording* WholeRun::run = nullptr;
 TEST_F(WholeRun, TimelineHasOneLinePerFrameAndEndsAsPosition18Begins) {
     ASSERT_EQ(run->header, "frame,position,row,scene");
     ASSERT_FALSE(run->timeline.empty());
-    for (std::size_t i = 0; i < run->timeline.size(); ++i) ASSERT_EQ(run->timeline[i].frame, static_cast<long>(i));
+    for (std::size_t i = 0; i < run->timeline.size(); ++i)
+        ASSERT_EQ(run->timeline[i].frame, static_cast<long>(i));
     EXPECT_EQ(run->timeline.back().position, 18);
     EXPECT_EQ(run->timeline.back().row, 0);
     EXPECT_EQ(run->timeline.back().scene, 6);
     // 92.16 s at 70.0863 Hz, give or take the refresh on which the row is seen.
     EXPECT_NEAR(static_cast<double>(run->timeline.size()), 92.16 * 70.0863, 2.0);
     for (std::size_t i = 0; i < run->timeline.size(); ++i) {
-        EXPECT_TRUE(std::filesystem::exists(run->dir + "/" + std::string(6 - std::to_string(i).size(), '0') +
+        EXPECT_TRUE(std::filesystem::exists(run->dir + "/" +
+                                            std::string(6 - std::to_string(i).size(), '0') +
                                             std::to_string(i) + ".png"))
             << i;
         if (HasFailure()) break;
@@ -77,7 +80,8 @@ TEST_F(WholeRun, ScenesFollowEachOtherAtTheirSongPositions) {
         int scene, position, row;
     };
     // The first refresh each scene waits for, in a run from the start.
-    const std::vector<Start> starts = {{1, 0, 0}, {2, 2, 0}, {3, 5, 60}, {4, 8, 0}, {5, 12, 0}, {6, 14, 0}};
+    const std::vector<Start> starts = {{1, 0, 0}, {2, 2, 0},  {3, 5, 60},
+                                       {4, 8, 0}, {5, 12, 0}, {6, 14, 0}};
     std::size_t next = 0;
     int scene = 0;
     for (const TimelineRow& t : run->timeline) {
@@ -98,8 +102,8 @@ TEST_F(WholeRun, AudioLastsExactlyAsLongAsTheFrames) {
     const auto wav = readFile(run->dir + "/audio.wav");
     ASSERT_GE(wav.size(), 44u);
     auto u32 = [&](std::size_t at) {
-        return std::uint32_t{wav[at]} | std::uint32_t{wav[at + 1]} << 8 | std::uint32_t{wav[at + 2]} << 16 |
-               std::uint32_t{wav[at + 3]} << 24;
+        return std::uint32_t{wav[at]} | std::uint32_t{wav[at + 1]} << 8 |
+               std::uint32_t{wav[at + 2]} << 16 | std::uint32_t{wav[at + 3]} << 24;
     };
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(u32(24), 44100u);
@@ -110,7 +114,8 @@ TEST_F(WholeRun, AudioLastsExactlyAsLongAsTheFrames) {
 
 TEST_F(WholeRun, EndsOnABlackFrameAndSilence) {
     const std::size_t last = run->timeline.size() - 1;
-    const std::string name = std::string(6 - std::to_string(last).size(), '0') + std::to_string(last) + ".png";
+    const std::string name =
+        std::string(6 - std::to_string(last).size(), '0') + std::to_string(last) + ".png";
     const auto image = testing_support::readPngAsRgb(run->dir + "/" + name);
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 200);
