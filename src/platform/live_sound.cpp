@@ -2,8 +2,6 @@
 // samples heard (those handed to the device, less what is still queued in
 // it), so picture and music cannot drift apart however long the run.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +13,7 @@
 
 #include "platform/live.h"
 #include "platform/module_player.h"
+#include "platform/quiet_stderr.h"
 
 namespace platform {
 
@@ -23,34 +22,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int deviceBufferFrames = 512;  // about 11.6 ms: less than one refresh of latency
-
-// The sound libraries under SDL (ALSA above all) print their own diagnostics
-// while they look for a device. The user needs the one line the demo prints on
-// failure, so standard error is kept quiet while the device is opened.
-class QuietStandardError {
-  public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
-    }
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 class SdlSound final : public SoundDevice {
   public:

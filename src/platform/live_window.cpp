@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/live.h"
+#include "platform/quiet_stderr.h"
 #include "platform/screenshot.h"
 #include "platform/stop_signals.h"
 
@@ -27,7 +30,18 @@ class WindowDisplay final : public Display {
     std::string open() override {
         installStopSignals();
         if (window_ != nullptr) return "";
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay();
+        {
+            const QuietStandardError quiet;  // "XDG_RUNTIME_DIR not set" and the like
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay();
+        }
+        // With no display SDL falls back to drivers that show nothing: the demo
+        // would play unseen. They are used only when SDL_VIDEODRIVER asks for them.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && isInvisibleDriver(driver) && !namedByUser(driver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            SDL_SetError("%s", noDisplayReason().c_str());
+            return noDisplay();
+        }
         int scale = options_.scale;
         if (scale <= 0) scale = fittingScale();
         const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
@@ -117,9 +131,31 @@ class WindowDisplay final : public Display {
     }
 
   private:
+    static bool isInvisibleDriver(const std::string& driver) {
+        return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    }
+
+    // SDL_VIDEODRIVER may list several drivers, separated by commas.
+    static bool namedByUser(const std::string& driver) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (asked == nullptr) return false;
+        const std::string list = std::string(",") + asked + ",";
+        return list.find("," + driver + ",") != std::string::npos;
+    }
+
+    static std::string noDisplayReason() {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+            return "DISPLAY and WAYLAND_DISPLAY are not set";
+        return std::string("cannot open ") +
+               (x11 != nullptr && *x11 != '\0' ? std::string("DISPLAY=") + x11
+                                                : std::string("WAYLAND_DISPLAY=") + wayland);
+    }
+
     static std::string noDisplay() {
         return std::string("no display available (") + SDL_GetError() +
-               "); use --record DIR to render the demo to files instead";
+               "); use --record DIR or --video FILE to render the demo to files instead";
     }
 
     static int fittingScale() {

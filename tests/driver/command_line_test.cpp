@@ -103,11 +103,22 @@ TEST(CommandLine, RecordIntoAPlaceThatCannotBeWrittenFailsBeforeAnyWork) {
     EXPECT_EQ(std::filesystem::file_size(file), 1u) << "an existing file is left as it was";
 }
 
-TEST(CommandLine, NoDisplaySuggestsTheRecorder) {
-    const auto r = runVorla({"--no-sound"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=:9731"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(lineCount(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("--record"), std::string::npos) << r.err;
+TEST(CommandLine, NoDisplayIsRefusedBeforeTheSoundDeviceAndSuggestsTheRecorder) {
+    // SDL's invisible drivers would otherwise stand in for a missing display and
+    // the demo would play unseen; a broken sound driver shows the display is checked first.
+    const std::vector<std::vector<std::string>> environments = {
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=:9731"},
+        {"SDL_VIDEODRIVER=", "DISPLAY=:9731", "WAYLAND_DISPLAY="},
+        {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="},
+    };
+    for (auto env : environments) {
+        env.push_back("SDL_AUDIODRIVER=no-such-driver");
+        const auto r = runVorla({}, env);
+        EXPECT_EQ(r.exitCode, 1) << env[1];
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("vorla: no display", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("--record"), std::string::npos) << r.err;
+    }
 }
 
 TEST(CommandLine, NoSoundDeviceIsTheKitsHardwareFailureWithExitCode1) {
