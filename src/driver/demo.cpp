@@ -8,7 +8,6 @@
 #include "effects/atlas.h"
 #include "effects/polar_tables.h"
 #include "platform/fast_forward.h"
-#include "platform/machine.h"
 #include "render3d/geometry.h"
 #include "scenes/scenes.h"
 #include "video/screen.h"
@@ -83,7 +82,7 @@ int runDemo(int firstScene, platform::FastForward* fastForward) {
     render3d::freeGeometry();
     shutdownDemo();
     printFrameStats(stderr, firstScene);
-    return platform::machine.display->exitCode();
+    return video::displayExitCode();
 }
 
 }  // namespace driver

@@ -7,7 +7,6 @@
 #include "driver/demo.h"
 #include "driver/frame_stats.h"
 #include "music/music.h"
-#include "platform/machine.h"
 #include "video/screen.h"
 
 namespace driver {
@@ -26,16 +25,15 @@ void waitFrame() {
     statsPassEnded();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large frameDelta.
-    while (tickCount.load() == 0) platform::machine.clock->awaitTick(tickCount);
+    while (tickCount.load() == 0) music::awaitRetrace(tickCount);
     frameDelta = tickCount.exchange(0);
 
     const music::PlayerInfo info = music::getPlayerInfo();
     songPosition = info.position;
     songRow = info.row;
 
-    platform::machine.display->refresh(video::videoMemory, video::loadedPalette,
-                                       {songPosition, songRow, currentScene});
-    if (platform::machine.display->quitRequested()) abortDemo();
+    video::showRefresh({songPosition, songRow, currentScene});
+    if (video::quitRequested()) abortDemo();
     statsFrameShown(frameDelta);
 }
 
@@ -47,7 +45,7 @@ void abortDemo() {
     video::closeDisplay();
     printFrameStats(stderr, startScene);
     // Escape ends a run with 0; an output that was cut short or failed says so.
-    std::exit(platform::machine.display->exitCode());
+    std::exit(video::displayExitCode());
 }
 
 }  // namespace driver

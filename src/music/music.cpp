@@ -63,6 +63,10 @@ void startRetraceTimer(std::uint16_t, void (*onRetrace)()) {
     timerRunning = true;
 }
 
+void awaitRetrace(const std::atomic<std::uint16_t>& ticks) {
+    platform::machine.clock->awaitTick(ticks);
+}
+
 PlayerInfo getPlayerInfo() {
     if (!player) return {0, 0};
     const platform::SongPoint point = player->pointAt(platform::machine.sound->heardFrames());

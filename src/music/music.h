@@ -3,6 +3,7 @@
 // tick. A thin layer over the platform's module player and sound device.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -37,6 +38,10 @@ void setChannelPanning(int channel, int panning);
 
 /// Calls onRetrace once per display refresh from now on, paced by the sound device.
 void startRetraceTimer(std::uint16_t retraceSync, void (*onRetrace)());
+
+/// Sleeps until the retrace timer has ticked: returns once ticks is not 0 (it may
+/// return spuriously; callers loop).
+void awaitRetrace(const std::atomic<std::uint16_t>& ticks);
 
 /// Position and row being heard, from one consistent snapshot.
 PlayerInfo getPlayerInfo();

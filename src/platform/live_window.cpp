@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/frame_expander.h"
 #include "platform/live.h"
 #include "platform/quiet_stderr.h"
 #include "platform/screenshot.h"
@@ -84,23 +85,11 @@ class WindowDisplay final : public Display {
         if (&frame != &shownFrame_)
             std::copy(frame.begin(), frame.begin() + video::screenBytes, shownFrame_.begin());
         if (&palette != &shownPalette_) shownPalette_ = palette;
-        // Palette index to screen colour: each 6-bit component widened to 8 bits.
-        std::array<std::uint32_t, 256> colour;
-        for (std::size_t c = 0; c < colour.size(); ++c) {
-            colour[c] = 0xFF000000u |
-                        std::uint32_t{video::widenComponent(palette[3 * c] & 63)} << 16 |
-                        std::uint32_t{video::widenComponent(palette[3 * c + 1] & 63)} << 8 |
-                        video::widenComponent(palette[3 * c + 2] & 63);
-        }
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < video::screenHeight; ++y) {
-            auto* row =
-                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            const std::uint8_t* src = frame.data() + y * video::screenWidth;
-            for (int x = 0; x < video::screenWidth; ++x) row[x] = colour[src[x]];
-        }
+        expandFrame(frame, palette, 1, PixelLayout::xrgb8888, static_cast<std::uint8_t*>(pixels),
+                    static_cast<std::size_t>(pitch));
         SDL_UnlockTexture(texture_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -148,9 +137,9 @@ class WindowDisplay final : public Display {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
             return "DISPLAY and WAYLAND_DISPLAY are not set";
-        return std::string("cannot open ") +
-               (x11 != nullptr && *x11 != '\0' ? std::string("DISPLAY=") + x11
-                                                : std::string("WAYLAND_DISPLAY=") + wayland);
+        return std::string("cannot open ") + (x11 != nullptr && *x11 != '\0'
+                                                  ? std::string("DISPLAY=") + x11
+                                                  : std::string("WAYLAND_DISPLAY=") + wayland);
     }
 
     static std::string noDisplay() {

@@ -8,18 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "video/screen.h"
+#include "video/formats.h"
 
 namespace platform {
 
 class ModulePlayer;
 
 /// What the driver knows about the refresh being shown, for recorders.
-struct RefreshInfo {
-    std::uint16_t position;  ///< song order position returned to the scene
-    std::uint16_t row;       ///< song row returned to the scene
-    int scene;               ///< 1..6, the scene that waited for this refresh
-};
+using RefreshInfo = video::RefreshInfo;
 
 /// Shows the 320x200 indexed frame. open() returns "" or a one-line error.
 class Display {

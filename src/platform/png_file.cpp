@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/frame_expander.h"
+
 namespace platform {
 
 namespace {
@@ -60,13 +62,11 @@ std::string writeIndexedPng(const std::string& path, const video::Block& frame,
         png_set_compression_level(png, zlibLevel);
         png_set_IHDR(png, info, video::screenWidth, video::screenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_color colours[256];
-        for (int c = 0; c < 256; ++c) {
-            colours[c] = {video::widenComponent(palette[3 * c] & 63),
-                          video::widenComponent(palette[3 * c + 1] & 63),
-                          video::widenComponent(palette[3 * c + 2] & 63)};
-        }
-        png_set_PLTE(png, info, colours, 256);
+        const video::RgbPalette rgb = video::expandPalette(palette);
+        png_color colours[video::colourCount];
+        for (std::size_t c = 0; c < video::colourCount; ++c)
+            colours[c] = {rgb[c].r, rgb[c].g, rgb[c].b};
+        png_set_PLTE(png, info, colours, video::colourCount);
         png_write_info(png, info);
         for (int y = 0; y < video::screenHeight; ++y) {
             png_write_row(png, frame.data() + y * video::screenWidth);
@@ -82,15 +82,12 @@ std::string writeScaledPng(const std::string& path, const video::Block& frame,
         png_set_IHDR(png, info, width, video::screenHeight * scale, 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-        for (int y = 0; y < video::screenHeight; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const int c = frame[y * video::screenWidth + x / scale];
-                for (int k = 0; k < 3; ++k)
-                    row[3 * x + k] = video::widenComponent(palette[3 * c + k] & 63);
-            }
-            for (int r = 0; r < scale; ++r) png_write_row(png, row.data());
-        }
+        const std::size_t pitch =
+            static_cast<std::size_t>(width) * bytesPerPixel(PixelLayout::rgb24);
+        std::vector<png_byte> pixels(pitch * video::screenHeight * scale);
+        expandFrame(frame, palette, scale, PixelLayout::rgb24, pixels.data(), pitch);
+        for (int y = 0; y < video::screenHeight * scale; ++y)
+            png_write_row(png, &pixels[y * pitch]);
         png_write_end(png, info);
     });
 }

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "video/screen.h"
+#include "video/formats.h"
 
 namespace platform {
 

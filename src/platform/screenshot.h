@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "video/screen.h"
+#include "video/formats.h"
 
 namespace platform {
 

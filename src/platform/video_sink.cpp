@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/frame_expander.h"
 #include "platform/wav_file.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int bytesPerPixel = 3;  // rgb24 on the pipe
 constexpr const char* package = "Debian package ffmpeg";
 
 std::string lowerEnding(const std::string& path) {
@@ -61,7 +61,8 @@ class VideoSink final : public FrameSink {
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
         if (std::filesystem::is_directory(options_.path, ec)) return cannotWrite("it is a folder");
         if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(std::strerror(errno));
-        pixels_.resize(static_cast<std::size_t>(width_) * height_ * bytesPerPixel);
+        pixels_.resize(static_cast<std::size_t>(width_) * height_ *
+                       bytesPerPixel(PixelLayout::rgb24));
         std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);
         if (!e.empty()) {
             abandon();
@@ -124,29 +125,10 @@ class VideoSink final : public FrameSink {
         return "cannot write " + options_.path + ": " + why;
     }
 
-    // Palette index to RGB, each pixel repeated scale times across and each row scale times down.
+    // The frame as rgb24 at the output scale, straight into the encoder's pipe.
     void send(const video::Block& frame, const video::Palette& palette) {
-        std::array<std::array<std::uint8_t, bytesPerPixel>, 256> colour;
-        for (std::size_t c = 0; c < colour.size(); ++c) {
-            for (std::size_t k = 0; k < bytesPerPixel; ++k) {
-                colour[c][k] =
-                    video::widenComponent(palette[bytesPerPixel * c + k] & video::componentMax);
-            }
-        }
-        const std::size_t rowBytes = static_cast<std::size_t>(width_) * bytesPerPixel;
-        for (int y = 0; y < video::screenHeight; ++y) {
-            std::uint8_t* row =
-                pixels_.data() + static_cast<std::size_t>(y) * options_.scale * rowBytes;
-            std::uint8_t* out = row;
-            for (int x = 0; x < video::screenWidth; ++x) {
-                const auto& rgb =
-                    colour[frame[static_cast<std::size_t>(y) * video::screenWidth + x]];
-                for (int r = 0; r < options_.scale; ++r, out += bytesPerPixel)
-                    std::copy(rgb.begin(), rgb.end(), out);
-            }
-            for (int r = 1; r < options_.scale; ++r)
-                std::copy(row, row + rowBytes, row + r * rowBytes);
-        }
+        expandFrame(frame, palette, options_.scale, PixelLayout::rgb24, pixels_.data(),
+                    static_cast<std::size_t>(width_) * bytesPerPixel(PixelLayout::rgb24));
         if (!encoder_.write(pixels_.data(), pixels_.size())) {
             encoder_.wait();
             const std::string why = encoder_.lastErrorLine();

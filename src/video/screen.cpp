@@ -76,4 +76,16 @@ void presentBuffer(const Block& source) {
     std::memcpy(videoMemory.data(), source.data(), screenBytes);
 }
 
+void showRefresh(const RefreshInfo& info) {
+    platform::machine.display->refresh(videoMemory, loadedPalette, info);
+}
+
+bool quitRequested() {
+    return platform::machine.display->quitRequested();
+}
+
+int displayExitCode() {
+    return platform::machine.display->exitCode();
+}
+
 }  // namespace video

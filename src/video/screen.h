@@ -1,27 +1,13 @@
-// The picture formats and the display: 320x200 palette indices, 6-bit RGB
-// palettes, the 65,536-byte work blocks, and the operations through which
-// every scene reaches the screen.
+// The display and the work blocks: the displayed frame, the palettes, the
+// 65,536-byte blocks, and the operations through which every scene and the
+// driver reach the screen (the formats themselves are in video/formats.h).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
+#include "video/formats.h"
+
 namespace video {
-
-inline constexpr int screenWidth = 320;            ///< pixels per row
-inline constexpr int screenHeight = 200;           ///< rows
-inline constexpr std::size_t screenBytes = 64000;  ///< visible bytes of a block
-inline constexpr std::size_t blockBytes = 65536;   ///< bytes of a work block
-inline constexpr std::size_t paletteBytes = 768;   ///< 256 colours x (r, g, b)
-inline constexpr std::uint8_t componentMax = 63;   ///< full intensity of a 6-bit component
-
-/// 65,536 bytes; the first 64,000 are a ScreenBuffer (pixel (x, y) at 320*y + x),
-/// the last 1,536 are never shown but text near the bottom edge runs into them.
-using Block = std::array<std::uint8_t, blockBytes>;
-
-/// 768 bytes: red, green, blue of colours 0..255, each 0..63.
-using Palette = std::array<std::uint8_t, paletteBytes>;
 
 /// The displayed frame: its first 64,000 bytes are shown through the loaded palette.
 extern Block videoMemory;
@@ -69,9 +55,15 @@ void setPalette(const Palette& palette);
 /// Copies the first 64,000 bytes of source into videoMemory; nothing beyond.
 void presentBuffer(const Block& source);
 
-/// Widens a 6-bit component (0..63) to 8 bits so that 63 becomes 255.
-constexpr std::uint8_t widenComponent(std::uint8_t v) {
-    return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
+/// One refresh of the display: it shows videoMemory through loadedPalette; info is
+/// what recorders keep beside the picture.
+void showRefresh(const RefreshInfo& info);
+
+/// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
+bool quitRequested();
+
+/// After closeDisplay: the process exit code the display's output calls for; non-zero
+/// when what it was writing failed or was cut short.
+int displayExitCode();
 
 }  // namespace video
