@@ -18,11 +18,24 @@ struct PngTarget {
     std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    int writeErrno = 0;  // errno as the failing write left it, before cleanup can change it
     ~PngTarget() {
         if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
         if (file != nullptr) std::fclose(file);
     }
 };
+
+// libpng's own handler prints its message; ours keeps the reason for our one line.
+extern "C" void onPngError(png_structp png, png_const_charp) {
+    auto* target = static_cast<PngTarget*>(png_get_error_ptr(png));
+    target->writeErrno = errno;
+    png_longjmp(png, 1);
+}
+extern "C" void onPngWarning(png_structp, png_const_charp) {}
+
+std::string failure(const std::string& path, int error) {
+    return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
+}
 
 // Runs body(png, info) on a fresh PNG file at path + ".part", then renames it.
 template <typename Body>
@@ -32,24 +45,29 @@ std::string writePng(const std::string& path, Body body) {
         PngTarget t;
         t.file = std::fopen(temporary.c_str(), "wb");
         if (t.file == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
-        t.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        t.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &t, onPngError, onPngWarning);
         if (t.png != nullptr) t.info = png_create_info_struct(t.png);
-        if (t.png == nullptr || t.info == nullptr)
-            return "cannot write " + path + ": out of memory";
+        if (t.png == nullptr || t.info == nullptr) return failure(path, ENOMEM);
         if (setjmp(png_jmpbuf(t.png))) {
             std::remove(temporary.c_str());
-            return "cannot write " + path;
+            return failure(path, t.writeErrno);
         }
         png_init_io(t.png, t.file);
         body(t.png, t.info);
-        if (std::fflush(t.file) != 0 || std::ferror(t.file)) {
+        const bool flushed = std::fflush(t.file) == 0 && std::ferror(t.file) == 0;
+        const int flushErrno = errno;
+        const bool closed = std::fclose(t.file) == 0;
+        t.file = nullptr;
+        if (!flushed || !closed) {
+            const int error = !flushed ? flushErrno : errno;
             std::remove(temporary.c_str());
-            return "cannot write " + path + ": " + std::strerror(errno);
+            return failure(path, error);
         }
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         std::remove(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(errno);
+        return failure(path, error);
     }
     return "";
 }

@@ -199,11 +199,11 @@ class DirectorySink final : public FrameSink {
         if (!e.empty()) return e;
         e = wav_.open(dir_ + "/audio.wav");
         if (!e.empty()) return e;
-        timeline_ = std::fopen((dir_ + "/timeline.csv").c_str(), "w");
+        timeline_ = std::fopen(timelinePath().c_str(), "w");
         if (timeline_ == nullptr)
-            return "cannot write " + dir_ + "/timeline.csv: " + std::strerror(errno);
-        std::fputs("frame,position,row,scene\n", timeline_);
-        return "";
+            return "cannot write " + timelinePath() + ": " + std::strerror(errno);
+        if (std::fputs("frame,position,row,scene\n", timeline_) < 0) timelineFailed();
+        return error_;
     }
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
                const RefreshInfo& info) override {
@@ -216,21 +216,34 @@ class DirectorySink final : public FrameSink {
             error_ = e;
             return;
         }
-        std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(index),
-                     info.position, info.row, info.scene);
         // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
-        std::fflush(timeline_);
+        if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(index),
+                         info.position, info.row, info.scene) < 0 ||
+            std::fflush(timeline_) != 0) {
+            timelineFailed();
+            return;
+        }
         wav_.update();
+        if (wav_.failed()) error_ = wav_.error();
     }
-    void audio(std::span<const std::int16_t> samples) override { wav_.append(samples); }
+    void audio(std::span<const std::int16_t> samples) override {
+        wav_.append(samples);
+        if (wav_.failed() && error_.empty()) error_ = wav_.error();
+    }
     void finish(bool) override {
         wav_.close();
-        if (timeline_ != nullptr) std::fclose(timeline_);
+        if (wav_.failed() && error_.empty()) error_ = wav_.error();
+        if (timeline_ != nullptr && std::fclose(timeline_) != 0) timelineFailed();
         timeline_ = nullptr;
     }
     std::string error() const override { return error_; }
 
   private:
+    std::string timelinePath() const { return dir_ + "/timeline.csv"; }
+    void timelineFailed() {
+        if (error_.empty()) error_ = "cannot write " + timelinePath() + ": " + std::strerror(errno);
+    }
+
     static constexpr int fastDeflate = 1;
     std::string dir_;
     WavFile wav_;

@@ -60,7 +60,7 @@ class VideoSink final : public FrameSink {
             return cannotWrite("no folder " + folder.string());
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
         if (std::filesystem::is_directory(options_.path, ec)) return cannotWrite("it is a folder");
-        if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(std::strerror(errno));
+        if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(wav_.reason());
         pixels_.resize(static_cast<std::size_t>(width_) * height_ *
                        bytesPerPixel(PixelLayout::rgb24));
         std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);
@@ -87,13 +87,15 @@ class VideoSink final : public FrameSink {
 
     void audio(std::span<const std::int16_t> samples) override {
         wav_.append(samples);
-        if (wav_.failed() && error_.empty()) error_ = cannotWrite("the music could not be written");
+        if (wav_.failed() && error_.empty())
+            error_ = cannotWrite("the music could not be written: " + wav_.reason());
     }
 
     void finish(bool complete) override {
         finished_ = true;
         wav_.close();
-        if (wav_.failed() && error_.empty()) error_ = cannotWrite("the music could not be written");
+        if (wav_.failed() && error_.empty())
+            error_ = cannotWrite("the music could not be written: " + wav_.reason());
         if (!complete || !error_.empty()) {
             if (error_.empty()) {
                 error_ = "export stopped after " + std::to_string(refreshes_) + " frames; " +

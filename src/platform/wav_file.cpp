@@ -1,6 +1,9 @@
 // RIFF/WAVE writing: little-endian fields, a fixed 44-byte header.
 #include "platform/wav_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -42,13 +45,23 @@ std::array<std::uint8_t, headerBytes> header(std::uint64_t frames) {
 }  // namespace
 
 std::string WavFile::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
+    path_ = path;
     frames_ = 0;
     failed_ = false;
+    reason_.clear();
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        fail(errno);
+        return error();
+    }
     const auto h = header(0);
-    failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) fail(errno);
     return "";
+}
+
+void WavFile::fail(int error) {
+    if (!failed_) reason_ = std::strerror(error != 0 ? error : EIO);
+    failed_ = true;
 }
 
 void WavFile::append(std::span<const std::int16_t> samples) {
@@ -63,25 +76,37 @@ void WavFile::append(std::span<const std::int16_t> samples) {
             bytes[n] = static_cast<std::uint8_t>(v);
             bytes[n + 1] = static_cast<std::uint8_t>(v >> 8);
         }
-        if (std::fwrite(bytes.data(), 1, n, file_) != n) failed_ = true;
+        if (!failed_ && std::fwrite(bytes.data(), 1, n, file_) != n) fail(errno);
     }
     frames_ += samples.size() / channels;
 }
 
 void WavFile::update() {
     if (file_ == nullptr) return;
-    const auto h = header(frames_);
+    if (std::fflush(file_) != 0) fail(errno);
+    // After a failed write the file holds fewer samples than were appended: the
+    // header gives what is on disk, whole frames only, so the file stays valid.
+    std::uint64_t frames = frames_;
+    struct stat st {};
+    if (failed_ && ::fstat(::fileno(file_), &st) == 0) {
+        const auto onDisk = static_cast<std::uint64_t>(st.st_size);
+        const std::uint64_t whole =
+            onDisk > headerBytes ? (onDisk - headerBytes) / (channels * bytesPerSample) : 0;
+        frames = std::min(frames, whole);
+    }
+    const auto h = header(frames);
     const long end = std::ftell(file_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), file_);
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size())
+        fail(errno);
     std::fseek(file_, end, SEEK_SET);
-    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) fail(errno);
 }
 
 void WavFile::close() {
     if (file_ == nullptr) return;
     update();
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
 }
 

@@ -1,5 +1,6 @@
 // A 16-bit stereo PCM WAV file written as it grows; its header always
-// describes the samples written so far once update() or close() has run.
+// describes the samples on disk once update() or close() has run, even after
+// a write failed part-way.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +28,19 @@ class WavFile {
     std::uint64_t frames() const { return frames_; }
     /// True once a write, flush or close has failed (a full disk, for example).
     bool failed() const { return failed_; }
+    /// "" while all is well, else "cannot write PATH: reason" for the first failure.
+    std::string error() const { return failed_ ? "cannot write " + path_ + ": " + reason_ : ""; }
+    /// Why the first failure happened (strerror's text), or "".
+    std::string reason() const { return reason_; }
 
   private:
+    void fail(int error);  // records the first failure, with errno's reason
+
+    std::string path_;
     std::FILE* file_ = nullptr;
     std::uint64_t frames_ = 0;
     bool failed_ = false;
+    std::string reason_;
 };
 
 }  // namespace platform

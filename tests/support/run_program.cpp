@@ -2,9 +2,11 @@
 // collect both output streams through files.
 #include "support/run_program.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +23,9 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+ProgramResult runProgramWith(const std::string& program, const std::vector<std::string>& args,
+                             const RunSettings& settings) {
+    const std::vector<std::string>& env = settings.env;
     const std::string base = freshOutputDir("run-program") + "/";
     const std::string outPath = base + "stdout", errPath = base + "stderr";
     const pid_t pid = fork();
@@ -35,6 +38,14 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
             } else {
                 setenv(name.c_str(), value.c_str(), 1);
             }
+        }
+        if (!settings.cwd.empty() && chdir(settings.cwd.c_str()) != 0) _exit(126);
+        if (settings.fileSizeLimit >= 0) {
+            // A full disk, portably: writes past the limit fail with EFBIG.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(settings.fileSizeLimit),
+                               static_cast<rlim_t>(settings.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (!std::freopen(outPath.c_str(), "w", stdout) ||
             !std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "r", stdin)) {
@@ -56,10 +67,18 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return r;
 }
 
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env) {
+    return runProgramWith(program, args, {env, "", -1});
+}
+
 ProgramResult runVorla(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    all.insert(all.end(), env.begin(), env.end());
-    return runProgram(VORLA_BINARY, args, all);
+    return runVorlaWith(args, {env, "", -1});
+}
+
+ProgramResult runVorlaWith(const std::vector<std::string>& args, RunSettings settings) {
+    settings.env.insert(settings.env.begin(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    return runProgramWith(VORLA_BINARY, args, settings);
 }
 
 std::string freshOutputDir(const std::string& name) {

@@ -12,7 +12,18 @@ struct ProgramResult {
     std::string err;    ///< standard error
 };
 
-/// Runs program with args; each "NAME=VALUE" in env is set for it, "NAME=" removes NAME.
+/// How a program is run, beyond its arguments.
+struct RunSettings {
+    std::vector<std::string> env;  ///< each "NAME=VALUE" is set for it, "NAME=" removes NAME
+    std::string cwd;               ///< its working directory; "" keeps ours
+    long long fileSizeLimit = -1;  ///< bytes a file it writes may reach, SIGXFSZ ignored; -1: any
+};
+
+/// Runs program with args in the settings given.
+ProgramResult runProgramWith(const std::string& program, const std::vector<std::string>& args,
+                             const RunSettings& settings);
+
+/// runProgramWith, only the environment changed.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {});
 
@@ -20,6 +31,10 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
 /// otherwise.
 ProgramResult runVorla(const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {});
+
+/// runProgramWith on the vorla binary, with SDL's headless drivers unless settings.env
+/// says otherwise.
+ProgramResult runVorlaWith(const std::vector<std::string>& args, RunSettings settings);
 
 /// A fresh empty directory under the build tree's test-output folder.
 std::string freshOutputDir(const std::string& name);
