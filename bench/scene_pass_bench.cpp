@@ -2,7 +2,9 @@
 // state a real run reaches: the whole demo runs on a thread of its own on a
 // machine whose song clock this benchmark holds. It plays to a chosen song
 // position, stops the clock there, and then each benchmark iteration lets
-// exactly one more pass run (frameDelta 1, the song standing still).
+// exactly one more pass run (frameDelta 1, the song standing still). The demo
+// thread times the pass itself, from leaving one refresh to reaching the next,
+// so the hand-off between the two threads is not counted.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,12 +60,13 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
         changed_.wait(lock, [this] { return mode_ == Mode::held; });
     }
 
-    /// Lets exactly one pass of the held scene run.
-    void onePass() {
+    /// Lets exactly one pass of the held scene run; returns how long it took, in seconds.
+    double onePass() {
         std::unique_lock lock(mutex_);
         ++passesAllowed_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return passesAllowed_ == 0; });
+        return std::chrono::duration<double>(passEnded_ - passStarted_).count();
     }
 
     int heldScene() const { return held_.scene; }
@@ -73,6 +76,7 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
     void close() override {}
     void refresh(const video::Block&, const video::Palette&,
                  const platform::RefreshInfo& info) override {
+        const auto reached = std::chrono::steady_clock::now();
         std::unique_lock lock(mutex_);
         if (mode_ == Mode::running && target_.reachedBy(info)) {
             mode_ = Mode::held;
@@ -82,9 +86,11 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
         if (mode_ != Mode::held) return;
         if (passesAllowed_ > 0) {
             passesAllowed_ = 0;  // the pass that was allowed has reached its next wait
+            passEnded_ = reached;
             changed_.notify_all();
         }
         changed_.wait(lock, [this] { return mode_ != Mode::held || passesAllowed_ > 0; });
+        passStarted_ = std::chrono::steady_clock::now();
     }
     bool quitRequested() override { return false; }
 
@@ -137,6 +143,7 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
     SongTime target_{0, 0};
     platform::RefreshInfo held_{};
     int passesAllowed_ = 0;
+    std::chrono::steady_clock::time_point passStarted_{}, passEnded_{};
     Sound sound_{*this};
     void (*onTick_)() = nullptr;
     std::thread thread_;
@@ -158,11 +165,15 @@ void ScenePass(benchmark::State& state, int scene, SongTime at) {
         state.SkipWithError("the demo is past this scene; run the scene benchmarks in order");
         return;
     }
-    for (auto _ : state) demo.onePass();
-    // The pass's share of one refresh period, in percent.
+    double total = 0;
+    for (auto _ : state) {
+        const double pass = demo.onePass();
+        state.SetIterationTime(pass);
+        total += pass;
+    }
+    // The mean pass's share of one refresh period, in percent (a plain number, no unit).
     state.counters["pct_of_refresh"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * refreshPeriod / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        100.0 * total / static_cast<double>(state.iterations()) / refreshPeriod;
 }
 
 }  // namespace
@@ -192,22 +203,22 @@ void WholeRecordedRun(benchmark::State& state) {
 }
 BENCHMARK(WholeRecordedRun)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// The passes run on the demo's thread: only wall-clock time measures them.
+// The passes run on the demo's thread, which times each one itself.
 BENCHMARK_CAPTURE(ScenePass, title_with_credits, 1, SongTime{1, 40})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(ScenePass, greetings_with_names, 2, SongTime{4, 20})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(ScenePass, first_tunnel, 3, SongTime{6, 32})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(ScenePass, twin_objects, 4, SongTime{9, 32})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(ScenePass, second_tunnel, 5, SongTime{13, 20})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(ScenePass, final_rocking, 6, SongTime{16, 32})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();

@@ -11,11 +11,12 @@ namespace {
 
 using common::add32;
 using common::mul32;
-using common::sar32;
 
 // A texture window is 128x128 texels inside the 256-wide atlas; coordinates wrap in it.
-constexpr std::int32_t windowMask = 127;
-constexpr std::int32_t atlasRowBytes = 256;
+constexpr std::uint32_t windowMask = 127;
+// Bits 8..14 of an 8.8 v: the window row times the atlas's 256 bytes per row.
+constexpr std::uint32_t windowRowBits = windowMask << fixedBits;
+constexpr std::uint32_t atlasIndexMask = 0xFFFF;  // the atlas holds 65,536 texels
 
 EdgeCorner edgeCorner(const FillVertex& c) {
     return {c.y, {toFixed(c.x), toFixed(c.u), toFixed(c.v)}};
@@ -44,26 +45,30 @@ void fillTexturedTriangle(const Corners& corners, std::int32_t area, std::uint16
     const RowRange rows = drawnRows(c1.y, bottom);
     // Rows above the screen are not drawn, but the edges move down them all.
     edges.skipRows(c1.y, rows.first);
+    const std::uint32_t origin = textureOrigin;
 
-    const video::Block& atlas = *video::atlasBuffer;
-    video::Block& target = *video::workBufferA;
+    const std::uint8_t* const atlas = video::atlasBuffer->data();
+    std::uint8_t* const target = video::workBufferA->data();
     for (std::int32_t row = rows.first; row <= rows.last; ++row) {
         const Span span = clipSpan(edges.left().x, edges.right().x);
-        // Start u and v at the span's first visible pixel.
-        std::int32_t u = add32(edges.left().p, mul32(stepU, span.hidden));
-        std::int32_t v = add32(edges.left().q, mul32(stepV, span.hidden));
-        std::uint8_t* pixel = target.data() + row * video::screenWidth + span.left;
-        for (std::int32_t k = 0; k < span.count; ++k) {
-            // Texel: bits 8..14 of v pick the window row and of u the column;
-            // the sum wraps around the 65,536-byte atlas.
-            const std::int32_t texelRow = sar32(v, fixedBits) & windowMask;
-            const std::int32_t texelColumn = sar32(u, fixedBits) & windowMask;
-            const std::uint16_t texel =
-                common::wrap16(textureOrigin + texelRow * atlasRowBytes + texelColumn);
+        // Start u and v at the span's first visible pixel. Only bits 8..14 of
+        // either pick a texel, so the span runs on them as unsigned values,
+        // whose sums wrap the same way modulo 2^32.
+        auto u = static_cast<std::uint32_t>(add32(edges.left().p, mul32(stepU, span.hidden)));
+        auto v = static_cast<std::uint32_t>(add32(edges.left().q, mul32(stepV, span.hidden)));
+        const auto du = static_cast<std::uint32_t>(stepU);
+        const auto dv = static_cast<std::uint32_t>(stepV);
+        std::uint8_t* pixel = target + row * video::screenWidth + span.left;
+        std::uint8_t* const end = pixel + span.count;
+        while (pixel < end) {
+            // Texel: bits 8..14 of v pick the window row (already in place as
+            // row * 256) and of u the column; the sum wraps around the 65,536-byte atlas.
+            const std::uint32_t texel =
+                (origin + (v & windowRowBits) + ((u >> fixedBits) & windowMask)) & atlasIndexMask;
             *pixel++ = atlas[texel];
             // Step after the fetch: the first pixel shows the left edge's own texel.
-            u = add32(u, stepU);
-            v = add32(v, stepV);
+            u += du;
+            v += dv;
         }
         edges.stepRow(row);
     }

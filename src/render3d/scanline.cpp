@@ -48,30 +48,6 @@ void EdgeWalk::skipRows(std::int32_t from, std::int32_t to) {
     b_ = advanced(advanced(b_, upperSlope_, upperRows), lowerSlope_, rows - upperRows);
 }
 
-void EdgeWalk::stepRow(std::int32_t row) {
-    a_ = advanced(a_, longSlope_, 1);
-    b_ = advanced(b_, row < middleRow_ ? upperSlope_ : lowerSlope_, 1);
-}
-
-Span clipSpan(std::int32_t leftX, std::int32_t rightX) {
-    std::int32_t left = sar32(leftX, fixedBits);
-    const std::int32_t right = sar32(rightX, fixedBits);
-    // Both ends lie within +-2^23, so the count cannot overflow.
-    std::int32_t count = right - left + 1;
-    std::int32_t hidden = 0;
-    if (left < 0) {
-        count += left;
-        if (count < 1) return {0, 0, 0};
-        hidden = -left;
-        left = 0;
-    }
-    if (left > screenMaxX) return {0, 0, 0};
-    // faithful: the span's end is bounded by 319, not 320, so column 319 is never written.
-    if (left + count >= screenMaxX) count = screenMaxX - left;
-    if (count < 1) return {0, 0, 0};
-    return {left, count, hidden};
-}
-
 RowRange drawnRows(std::int32_t topRow, std::int32_t bottom) {
     const std::int64_t last = std::max(std::int64_t{bottom} - 1, std::int64_t{topRow});
     // Beyond the fillers' own bottom clamps: a caller that breaks the "top row

@@ -79,7 +79,11 @@ class EdgeWalk {
 
     /// Steps both edges past row `row`: A by its slope, B by the upper slope
     /// above corner 2's row and by the lower slope from there on.
-    void stepRow(std::int32_t row);
+    void stepRow(std::int32_t row) {
+        // Once per row of every triangle: defined here so that it is inlined in the fillers.
+        a_ = advancedOnce(a_, longSlope_);
+        b_ = advancedOnce(b_, row < middleRow_ ? upperSlope_ : lowerSlope_);
+    }
 
     /// The edge that starts the span: A if its x is less than B's, else B (ties to B).
     const EdgePoint& left() const { return a_.x < b_.x ? a_ : b_; }
@@ -87,6 +91,11 @@ class EdgeWalk {
     const EdgePoint& right() const { return a_.x < b_.x ? b_ : a_; }
 
   private:
+    static EdgePoint advancedOnce(const EdgePoint& e, const EdgePoint& slope) {
+        using common::add32;
+        return {add32(e.x, slope.x), add32(e.p, slope.p), add32(e.q, slope.q)};
+    }
+
     std::int32_t middleRow_;
     EdgePoint a_, b_;
     EdgePoint longSlope_, upperSlope_, lowerSlope_;
@@ -99,8 +108,25 @@ struct Span {
 };
 
 /// Clips the span between two edge x values (8.8) to columns 0..318; an empty
-/// span is {0, 0, 0}.
-Span clipSpan(std::int32_t leftX, std::int32_t rightX);
+/// span is {0, 0, 0}. Once per row of every triangle, so defined here to be inlined.
+inline Span clipSpan(std::int32_t leftX, std::int32_t rightX) {
+    std::int32_t left = common::sar32(leftX, fixedBits);
+    const std::int32_t right = common::sar32(rightX, fixedBits);
+    // Both ends lie within +-2^23, so the count cannot overflow.
+    std::int32_t count = right - left + 1;
+    std::int32_t hidden = 0;
+    if (left < 0) {
+        count += left;
+        if (count < 1) return {0, 0, 0};
+        hidden = -left;
+        left = 0;
+    }
+    if (left > screenMaxX) return {0, 0, 0};
+    // faithful: the span's end is bounded by 319, not 320, so column 319 is never written.
+    if (left + count >= screenMaxX) count = screenMaxX - left;
+    if (count < 1) return {0, 0, 0};
+    return {left, count, hidden};
+}
 
 /// The rows a filler walks through and draws: first..last (empty if first > last).
 struct RowRange {
