@@ -3,6 +3,9 @@
 // perspective correction), all in 8.8 fixed point with no division per pixel.
 #include "render3d/fill_textured.h"
 
+#include <array>
+#include <cstring>
+
 #include "video/screen.h"
 
 namespace render3d {
@@ -20,6 +23,51 @@ constexpr std::uint32_t atlasIndexMask = 0xFFFF;  // the atlas holds 65,536 texe
 
 EdgeCorner edgeCorner(const FillVertex& c) {
     return {c.y, {toFixed(c.x), toFixed(c.u), toFixed(c.v)}};
+}
+
+// The largest offset of a texel from its window's origin: row 127, column 127.
+constexpr std::uint32_t windowReach = windowRowBits | windowMask;
+
+// Draws the rows of a triangle whose edges stand at rows.first. A window whose
+// origin lies within windowReach of the atlas's end wraps around it, and each
+// texel index is taken modulo 65,536 (wraps); any other window is read
+// straight from its origin, with no wrap to test for.
+template <bool wraps>
+void drawRows(EdgeWalk& edges, RowRange rows, std::int32_t stepU, std::int32_t stepV,
+              std::uint16_t textureOrigin) {
+    const std::uint8_t* const atlas = video::atlasBuffer->data();
+    const std::uint8_t* const window = atlas + textureOrigin;
+    std::uint8_t* const target = video::workBufferA->data();
+    const auto du = static_cast<std::uint32_t>(stepU);
+    const auto dv = static_cast<std::uint32_t>(stepV);
+    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
+        const Span span = clipSpan(edges.left().x, edges.right().x);
+        // Start u and v at the span's first visible pixel. Only bits 8..14 of
+        // either pick a texel, so the span runs on them as unsigned values,
+        // whose sums wrap the same way modulo 2^32.
+        auto u = static_cast<std::uint32_t>(add32(edges.left().p, mul32(stepU, span.hidden)));
+        auto v = static_cast<std::uint32_t>(add32(edges.left().q, mul32(stepV, span.hidden)));
+        // Texel: bits 8..14 of v pick the window row (already in place as row *
+        // 256) and of u the column. u and v step after each fetch: the first
+        // pixel shows the left edge's own texel.
+        const auto texel = [&] {
+            const std::uint32_t offset = (v & windowRowBits) | ((u >> fixedBits) & windowMask);
+            u += du;
+            v += dv;
+            if constexpr (wraps) return atlas[(textureOrigin + offset) & atlasIndexMask];
+            return window[offset];
+        };
+        std::uint8_t* pixel = target + row * video::screenWidth + span.left;
+        // Pixels go out two at a time, after a single one when the count is odd.
+        if (span.count & 1) *pixel++ = texel();
+        for (std::uint8_t* const end = pixel + (span.count & ~1); pixel < end; pixel += 2) {
+            const std::uint8_t first = texel();
+            const std::uint8_t second = texel();
+            const std::array<std::uint8_t, 2> pair{first, second};
+            std::memcpy(pixel, pair.data(), pair.size());
+        }
+        edges.stepRow(row);
+    }
 }
 
 }  // namespace
@@ -45,32 +93,10 @@ void fillTexturedTriangle(const Corners& corners, std::int32_t area, std::uint16
     const RowRange rows = drawnRows(c1.y, bottom);
     // Rows above the screen are not drawn, but the edges move down them all.
     edges.skipRows(c1.y, rows.first);
-    const std::uint32_t origin = textureOrigin;
-
-    const std::uint8_t* const atlas = video::atlasBuffer->data();
-    std::uint8_t* const target = video::workBufferA->data();
-    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
-        const Span span = clipSpan(edges.left().x, edges.right().x);
-        // Start u and v at the span's first visible pixel. Only bits 8..14 of
-        // either pick a texel, so the span runs on them as unsigned values,
-        // whose sums wrap the same way modulo 2^32.
-        auto u = static_cast<std::uint32_t>(add32(edges.left().p, mul32(stepU, span.hidden)));
-        auto v = static_cast<std::uint32_t>(add32(edges.left().q, mul32(stepV, span.hidden)));
-        const auto du = static_cast<std::uint32_t>(stepU);
-        const auto dv = static_cast<std::uint32_t>(stepV);
-        std::uint8_t* pixel = target + row * video::screenWidth + span.left;
-        std::uint8_t* const end = pixel + span.count;
-        while (pixel < end) {
-            // Texel: bits 8..14 of v pick the window row (already in place as
-            // row * 256) and of u the column; the sum wraps around the 65,536-byte atlas.
-            const std::uint32_t texel =
-                (origin + (v & windowRowBits) + ((u >> fixedBits) & windowMask)) & atlasIndexMask;
-            *pixel++ = atlas[texel];
-            // Step after the fetch: the first pixel shows the left edge's own texel.
-            u += du;
-            v += dv;
-        }
-        edges.stepRow(row);
+    if (textureOrigin + windowReach > atlasIndexMask) {
+        drawRows<true>(edges, rows, stepU, stepV, textureOrigin);
+    } else {
+        drawRows<false>(edges, rows, stepU, stepV, textureOrigin);
     }
 }
 

@@ -1,7 +1,9 @@
 // What the two triangle fillers share: the corner record, the plane slopes,
-// the walk of the two active edges down the rows, and the span clipping rule.
+// the walk of the two active edges down the rows, and the span clipping rule,
+// all defined here so that the fillers' per-row work is inlined.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -67,35 +69,64 @@ struct EdgeCorner {
     EdgePoint at;
 };
 
+/// Per-row change of every value between two corners; 0 when they share a row.
+constexpr EdgePoint slopeBetween(const EdgeCorner& from, const EdgeCorner& to) {
+    using common::div32, common::sub32;
+    if (from.y == to.y) return {0, 0, 0};
+    // Distinct rows never wrap to a zero difference, so the division is safe.
+    const std::int32_t rows = sub32(to.y, from.y);
+    return {div32(sub32(to.at.x, from.at.x), rows), div32(sub32(to.at.p, from.at.p), rows),
+            div32(sub32(to.at.q, from.at.q), rows)};
+}
+
+/// e advanced by `times` steps of slope, each component modulo 2^32.
+constexpr EdgePoint advanced(const EdgePoint& e, const EdgePoint& slope, std::uint32_t times) {
+    using common::add32, common::mul32;
+    const auto n = static_cast<std::int32_t>(times);
+    return {add32(e.x, mul32(slope.x, n)), add32(e.p, mul32(slope.p, n)),
+            add32(e.q, mul32(slope.q, n))};
+}
+
 /// The two active edges of a triangle whose corners are ordered by row: the long
-/// edge A from corner 1 to 3, and edge B from 1 to 2, then from 2 to 3.
+/// edge A from corner 1 to 3, and edge B from 1 to 2, then from 2 to 3. Every
+/// member is defined here: the fillers call them once per row, and inlined the
+/// walk's state stays in registers.
 class EdgeWalk {
   public:
-    EdgeWalk(const EdgeCorner& c1, const EdgeCorner& c2, const EdgeCorner& c3);
+    constexpr EdgeWalk(const EdgeCorner& c1, const EdgeCorner& c2, const EdgeCorner& c3)
+        : middleRow_(c2.y),
+          a_(c1.at),
+          // A flat top has no upper edge: B starts on corner 2 and runs down to 3.
+          b_(c1.y == c2.y ? c2.at : c1.at),
+          longSlope_(slopeBetween(c1, c3)),
+          upperSlope_(slopeBetween(c1, c2)),
+          lowerSlope_(slopeBetween(c2, c3)) {}
 
     /// Steps both edges past rows `from`..`to`-1, exactly as that many single
     /// steps would (n additions modulo 2^32 are one product modulo 2^32).
-    void skipRows(std::int32_t from, std::int32_t to);
+    constexpr void skipRows(std::int32_t from, std::int32_t to) {
+        if (to <= from) return;
+        const std::int64_t rows = std::int64_t{to} - from;
+        const std::int64_t upperRows =
+            std::clamp(std::int64_t{middleRow_} - from, std::int64_t{0}, rows);
+        a_ = advanced(a_, longSlope_, static_cast<std::uint32_t>(rows));
+        b_ = advanced(advanced(b_, upperSlope_, static_cast<std::uint32_t>(upperRows)),
+                      lowerSlope_, static_cast<std::uint32_t>(rows - upperRows));
+    }
 
     /// Steps both edges past row `row`: A by its slope, B by the upper slope
     /// above corner 2's row and by the lower slope from there on.
-    void stepRow(std::int32_t row) {
-        // Once per row of every triangle: defined here so that it is inlined in the fillers.
-        a_ = advancedOnce(a_, longSlope_);
-        b_ = advancedOnce(b_, row < middleRow_ ? upperSlope_ : lowerSlope_);
+    constexpr void stepRow(std::int32_t row) {
+        a_ = advanced(a_, longSlope_, 1);
+        b_ = advanced(b_, row < middleRow_ ? upperSlope_ : lowerSlope_, 1);
     }
 
     /// The edge that starts the span: A if its x is less than B's, else B (ties to B).
-    const EdgePoint& left() const { return a_.x < b_.x ? a_ : b_; }
+    constexpr EdgePoint left() const { return a_.x < b_.x ? a_ : b_; }
     /// The edge that ends the span.
-    const EdgePoint& right() const { return a_.x < b_.x ? b_ : a_; }
+    constexpr EdgePoint right() const { return a_.x < b_.x ? b_ : a_; }
 
   private:
-    static EdgePoint advancedOnce(const EdgePoint& e, const EdgePoint& slope) {
-        using common::add32;
-        return {add32(e.x, slope.x), add32(e.p, slope.p), add32(e.q, slope.q)};
-    }
-
     std::int32_t middleRow_;
     EdgePoint a_, b_;
     EdgePoint longSlope_, upperSlope_, lowerSlope_;
@@ -109,7 +140,7 @@ struct Span {
 
 /// Clips the span between two edge x values (8.8) to columns 0..318; an empty
 /// span is {0, 0, 0}. Once per row of every triangle, so defined here to be inlined.
-inline Span clipSpan(std::int32_t leftX, std::int32_t rightX) {
+constexpr Span clipSpan(std::int32_t leftX, std::int32_t rightX) {
     std::int32_t left = common::sar32(leftX, fixedBits);
     const std::int32_t right = common::sar32(rightX, fixedBits);
     // Both ends lie within +-2^23, so the count cannot overflow.
@@ -135,6 +166,12 @@ struct RowRange {
 
 /// Rows drawn for a triangle from topRow down to (not including) bottom, where the
 /// top row is processed even when bottom does not lie below it; clipped to 0..199.
-RowRange drawnRows(std::int32_t topRow, std::int32_t bottom);
+constexpr RowRange drawnRows(std::int32_t topRow, std::int32_t bottom) {
+    const std::int64_t last = std::max(std::int64_t{bottom} - 1, std::int64_t{topRow});
+    // Beyond the fillers' own bottom clamps: a caller that breaks the "top row
+    // at most 199" precondition still cannot make them write past the screen.
+    return {std::max(topRow, 0),
+            static_cast<std::int32_t>(std::min(last, std::int64_t{screenMaxY}))};
+}
 
 }  // namespace render3d
