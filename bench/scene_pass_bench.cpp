@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "platform/directory_sink.h"
 #include "platform/machine.h"
 #include "platform/module_player.h"
 #include "platform/recorder.h"

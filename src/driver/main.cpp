@@ -11,6 +11,7 @@
 #include "driver/frame_stats.h"
 #include "driver/options.h"
 #include "driver/song_export.h"
+#include "platform/directory_sink.h"
 #include "platform/fast_forward.h"
 #include "platform/live.h"
 #include "platform/machine.h"

@@ -49,11 +49,4 @@ class Recorder {
     std::unique_ptr<State> state_;
 };
 
-/// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir.
-std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir);
-
-/// Creates dir (and its parents) if missing and checks that files can be made
-/// in it. Returns "" or a one-line error.
-std::string prepareOutputDirectory(const std::string& dir);
-
 }  // namespace platform
