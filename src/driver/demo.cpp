@@ -46,15 +46,11 @@ void setupDemo() {
 }
 
 void shutdownDemo() {
-    music::stopRetraceTimer();
-    music::stopModule(moduleHandle);
-    music::freeModule(moduleHandle);
-    music::closeMusic();
+    music::stopServices();
     video::releaseBlock(video::workBufferA);
     video::releaseBlock(video::atlasBuffer);
     video::workBufferA = nullptr;
     video::atlasBuffer = nullptr;
-    video::closeDisplay();
 }
 
 int runDemo(int firstScene, platform::FastForward* fastForward) {

@@ -22,7 +22,7 @@ extern music::ModuleHandle moduleHandle;
 /// the display, the music at volume 48 with all channels centred, the tick.
 void setupDemo();
 
-/// Timer, music and display shut down in order; two work blocks released.
+/// The services stopped (music::stopServices), then two work blocks released.
 void shutdownDemo();
 
 /// The scene the run is seen from, 1..6 (1: a full run); set by runDemo.

@@ -38,11 +38,7 @@ void waitFrame() {
 }
 
 void abortDemo() {
-    music::stopRetraceTimer();
-    music::stopModule(moduleHandle);
-    music::freeModule(moduleHandle);
-    music::closeMusic();
-    video::closeDisplay();
+    music::stopServices();
     printFrameStats(stderr, startScene);
     // Escape ends a run with 0; an output that was cut short or failed says so.
     std::exit(video::displayExitCode());

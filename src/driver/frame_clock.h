@@ -31,7 +31,7 @@ void onRetrace();
 /// abort path if the user asked to stop.
 void waitFrame();
 
-/// Music, timer and display shut down in the abort order, then the process exits: 0
+/// The services stopped (music::stopServices), the statistics printed, then the process exits: 0
 /// (Escape in the window), or non-zero when a recording or export was cut short.
 [[noreturn]] void abortDemo();
 

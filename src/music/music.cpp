@@ -93,12 +93,16 @@ void closeMusic() {
     deviceOpen = false;
 }
 
-void kitError(const char* message) {
+void stopServices() {
     stopRetraceTimer();
     stopModule(theModule);
     freeModule(theModule);
     closeMusic();
     video::closeDisplay();
+}
+
+void kitError(const char* message) {
+    stopServices();
     std::fprintf(stderr, "MIDAS Error: %s\n", message);
     std::exit(kitFailureExitCode);
 }

@@ -58,6 +58,11 @@ void freeModule(ModuleHandle module);
 /// Closes the sound device.
 void closeMusic();
 
+/// Every ending's stop (the run's end, the abort path, the kit's error path), in order:
+/// the refresh callbacks, playback, the module, the sound device, then the display.
+/// Steps for what is not running are skipped, so it may run at any point of set-up.
+void stopServices();
+
 /// The kit's error path: closes what the kit opened and the display, writes
 /// "MIDAS Error: " and message on stderr, exits with code 1.
 [[noreturn]] void kitError(const char* message);
