@@ -3,7 +3,9 @@
 #include "scenes/object_scene_rules.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/int_rules.h"
 #include "data/palette.h"
@@ -111,8 +113,19 @@ void makeOverlapMask(video::Block& first, const video::Block& second) {
 }
 
 void darkenMasked(video::Block& picture, const video::Block& mask) {
-    for (std::size_t i = 0; i < video::screenBytes; ++i) {
-        picture[i] = darkenedPixel(picture[i], mask[i], remapTable);
+    // Most of the mask is 1 (no shadow): eight pixels whose mask bytes are all
+    // non-zero are left as they are without looking at each.
+    constexpr std::size_t group = sizeof(std::uint64_t);
+    static_assert(video::screenBytes % group == 0);
+    for (std::size_t i = 0; i < video::screenBytes; i += group) {
+        std::uint64_t m;
+        std::memcpy(&m, mask.data() + i, group);
+        // Non-zero exactly when some byte of m is 0.
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        if (((m - ones) & ~m & highs) == 0) continue;
+        for (std::size_t k = i; k < i + group; ++k) {
+            picture[k] = darkenedPixel(picture[k], mask[k], remapTable);
+        }
     }
 }
 
