@@ -1,9 +1,13 @@
 // fork and execv with a pipe on the child's standard input. SIGPIPE is
-// ignored so that a child that ends early shows up as a failed write.
+// ignored so that a child that ends early shows up as a failed write. Every
+// wait on the child (a full pipe, its exit) is a poll() that also watches the
+// stop signal, so a child that stalls can never hold the program.
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/stop_signals.h"
 
 namespace platform {
 
@@ -80,20 +86,38 @@ std::string ChildProcess::start(const std::string& program, const std::vector<st
         ::_exit(execFailed);
     }
     pid_ = pid;
+    // Set here as well as in the child, so that terminate() finds the group at once.
+    ::setpgid(pid, pid);
     if (pipeInput) {
         ::close(fds[0]);
         input_ = fds[1];
+        // Writes never block: a full pipe is waited for with poll(), beside the stop signal.
+        ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     }
     return "";
 }
 
+namespace {
+// Sleeps until fd has the events asked for or a stop is signalled; false on a stop.
+bool awaitOrStop(int fd, short events) {
+    pollfd fds[2] = {{fd, events, 0}, {stopSignalFd(), POLLIN, 0}};
+    while (!stopSignalled()) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return true;  // let the caller retry
+        if ((fds[0].revents & (events | POLLERR | POLLHUP)) != 0) return !stopSignalled();
+    }
+    return false;
+}
+}  // namespace
+
 bool ChildProcess::write(const void* data, std::size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
     while (bytes > 0) {
-        if (input_ < 0) return false;
+        if (input_ < 0 || stopSignalled()) return false;
         const ssize_t n = ::write(input_, p, bytes);
         if (n < 0) {
             if (errno == EINTR) continue;
+            // The pipe is full: wait for room, or for a stop.
+            if (errno == EAGAIN && awaitOrStop(input_, POLLOUT)) continue;
             return false;
         }
         p += n;
@@ -106,8 +130,23 @@ int ChildProcess::wait() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
     if (pid_ <= 0) return -1;
+    // A descriptor for the child that becomes readable when it ends (Linux 5.3 on);
+    // without one, the blocking waitpid below still ends early on EINTR.
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (exited >= 0) {
+        const bool stopped = !awaitOrStop(exited, POLLIN);
+        ::close(exited);
+        if (stopped) {
+            terminate();
+            return stoppedExit;
+        }
+    }
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0) {
+        if (errno == EINTR && stopSignalled()) {
+            terminate();
+            return stoppedExit;
+        }
         if (errno != EINTR) {
             pid_ = -1;
             return -1;
@@ -119,8 +158,16 @@ int ChildProcess::wait() {
 }
 
 void ChildProcess::terminate() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-    wait();
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ <= 0) return;
+    // Its own process group: whatever it started ends with it.
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
 }
 
 std::string ChildProcess::lastErrorLine() {

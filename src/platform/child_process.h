@@ -28,14 +28,19 @@ class ChildProcess {
     std::string start(const std::string& program, const std::vector<std::string>& argv,
                       bool pipeInput);
 
-    /// Writes all bytes to its standard input. False once it stopped reading (it ended).
+    /// Writes all bytes to its standard input. False once it stopped reading (it ended),
+    /// or at once when a stop is signalled (stop_signals) while the write waits for it.
     bool write(const void* data, std::size_t bytes);
 
     /// Closes its input and waits for it to end. Returns its exit status, or 128 + the
-    /// signal that ended it; -1 if it was not running.
+    /// signal that ended it; -1 if it was not running. A stop signalled meanwhile ends
+    /// it at once (terminate()) and gives stoppedExit.
     int wait();
 
-    /// Ends it (SIGTERM) and waits.
+    /// What wait() returns when a stop signal cut it short.
+    static constexpr int stoppedExit = -2;
+
+    /// Kills it and everything it started (SIGKILL to its process group) and reaps it.
     void terminate();
 
     /// The last non-empty line it wrote on standard error, or "".

@@ -18,6 +18,7 @@
 
 #include "platform/child_process.h"
 #include "platform/frame_expander.h"
+#include "platform/stop_signals.h"
 #include "platform/wav_file.h"
 
 namespace platform {
@@ -81,8 +82,9 @@ class VideoSink final : public FrameSink {
         }
         // Each output frame shows the newest refresh begun by its time: some
         // refreshes are never shown (below 70 Hz) or shown twice (above).
-        while (error_.empty() && refreshAtOutputFrame(written_, options_.fps) <= index)
-            send(frame, palette);
+        while (error_.empty() && refreshAtOutputFrame(written_, options_.fps) <= index) {
+            if (!send(frame, palette)) return;
+        }
     }
 
     void audio(std::span<const std::int16_t> samples) override {
@@ -97,22 +99,29 @@ class VideoSink final : public FrameSink {
         if (wav_.failed() && error_.empty())
             error_ = cannotWrite("the music could not be written: " + wav_.reason());
         if (!complete || !error_.empty()) {
-            if (error_.empty()) {
-                error_ = "export stopped after " + std::to_string(refreshes_) + " frames; " +
-                         options_.path + " was not written";
-            }
+            if (error_.empty()) error_ = stoppedMessage();
             abandon();
             return;
         }
-        if (encoder_.wait() != 0) {
-            error_ = "ffmpeg could not encode " + options_.path + ": " + encoder_.lastErrorLine();
+        // A stop during the last two steps (the encoder's end, the muxing) still
+        // leaves an older file of the same name as it was.
+        const int encoded = encoder_.wait();
+        if (encoded != 0) {
+            error_ =
+                encoded == ChildProcess::stoppedExit
+                    ? stoppedMessage()
+                    : "ffmpeg could not encode " + options_.path + ": " + encoder_.lastErrorLine();
             abandon();
             return;
         }
         ChildProcess muxer;
         std::string e = muxer.start(ffmpeg_, muxArguments(), false);
-        if (e.empty() && muxer.wait() != 0)
+        const int muxed = e.empty() ? muxer.wait() : 0;
+        if (muxed == ChildProcess::stoppedExit) {
+            e = stoppedMessage();
+        } else if (muxed != 0) {
             e = "ffmpeg could not write " + options_.path + ": " + muxer.lastErrorLine();
+        }
         if (e.empty() && std::rename(temporaries_.muxed.c_str(), options_.path.c_str()) != 0) {
             e = cannotWrite(std::strerror(errno));
         }
@@ -127,17 +136,30 @@ class VideoSink final : public FrameSink {
         return "cannot write " + options_.path + ": " + why;
     }
 
+    std::string stoppedMessage() const {
+        return "export stopped after " + std::to_string(refreshes_) + " frames; " + options_.path +
+               " was not written";
+    }
+
+    // ffmpeg reads "name:" as a protocol and "-name" as an option: every path it
+    // is given is marked as a plain file.
+    static std::string asFile(const std::string& path) { return "file:" + path; }
+
     // The frame as rgb24 at the output scale, straight into the encoder's pipe.
-    void send(const video::Block& frame, const video::Palette& palette) {
+    // False when it could not be sent: the encoder failed, or a stop was signalled
+    // (which the recorder acts on at this refresh).
+    bool send(const video::Block& frame, const video::Palette& palette) {
         expandFrame(frame, palette, options_.scale, PixelLayout::rgb24, pixels_.data(),
                     static_cast<std::size_t>(width_) * bytesPerPixel(PixelLayout::rgb24));
         if (!encoder_.write(pixels_.data(), pixels_.size())) {
+            if (stopSignalled()) return false;
             encoder_.wait();
             const std::string why = encoder_.lastErrorLine();
             error_ = "ffmpeg stopped encoding " + options_.path + (why.empty() ? "" : ": " + why);
-            return;
+            return false;
         }
         ++written_;
+        return true;
     }
 
     std::string rate() const {
@@ -168,20 +190,20 @@ class VideoSink final : public FrameSink {
                       "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                       "-color_range", "tv"});
         }
-        a.push_back(temporaries_.video);
+        a.push_back(asFile(temporaries_.video));
         return a;
     }
 
     std::vector<std::string> muxArguments() const {
         std::vector<std::string> a = common();
-        a.insert(a.end(), {"-i", temporaries_.video, "-i", temporaries_.audio, "-map", "0:v:0",
-                           "-map", "1:a:0", "-c:v", "copy"});
+        a.insert(a.end(), {"-i", asFile(temporaries_.video), "-i", asFile(temporaries_.audio),
+                           "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
         if (lossless_) {
             a.insert(a.end(), {"-c:a", "flac"});
         } else {
             a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"});
         }
-        a.push_back(temporaries_.muxed);
+        a.push_back(asFile(temporaries_.muxed));
         return a;
     }
 

@@ -214,6 +214,20 @@ TEST(VideoExportErrors, MissingFfmpegOrFolderFailsBeforeAnyWork) {
     EXPECT_EQ(testing_support::filesIn(dir), std::vector<std::string>{"folder.mkv"});
 }
 
+TEST(VideoExportNames, NamesThatFfmpegWouldReadAsAnOptionOrAProtocolAreFiles) {
+    const std::string dir = testing_support::freshOutputDir("video-names");
+    for (const std::string name : {"-x.mkv", "a:b.mkv", "pipe:1.mkv"}) {
+        const auto r = testing_support::runVorlaWith(
+            {"--video", name, "--start", "6", "--scale", "1"}, {{}, dir, -1});
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        EXPECT_EQ(testing_support::filesIn(dir), std::vector<std::string>{name});
+        EXPECT_EQ(testing_support::probeStream("file:" + dir + "/" + name, "v:0")["codec_name"],
+                  "ffv1")
+            << name;
+        std::filesystem::remove(dir + "/" + name);
+    }
+}
+
 TEST(VideoTiming, OutputFramesAndRefreshBoundariesAgreeWithTheRefreshGrid) {
     for (const int fps : {24, 30, 50, 60, 70, 120, 144}) {
         for (const std::uint64_t n : {0, 1, 2, 7, 71, 1436, 6461}) {

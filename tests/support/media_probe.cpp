@@ -83,11 +83,28 @@ std::vector<std::string> recordedFrameDigests(const std::string& dir) {
 
 ProgramResult runVorlaInterrupted(const std::vector<std::string>& args,
                                   std::chrono::milliseconds delay) {
-    const std::string base = freshOutputDir("interrupted") + "/";
+    const auto start = std::chrono::steady_clock::now();
+    return runVorlaSignalledWhen(args, {}, SIGINT,
+                                 [&] { return std::chrono::steady_clock::now() - start >= delay; });
+}
+
+ProgramResult runVorlaSignalledWhen(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& env, int signal,
+                                    const std::function<bool()>& ready) {
+    using namespace std::chrono_literals;
+    const std::string base = freshOutputDir("signalled") + "/";
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const std::string& e : env) {
+            const auto eq = e.find('=');
+            if (eq + 1 == e.size()) {
+                unsetenv(e.substr(0, eq).c_str());
+            } else {
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+            }
+        }
         if (!std::freopen((base + "stdout").c_str(), "w", stdout) ||
             !std::freopen((base + "stderr").c_str(), "w", stderr) ||
             !std::freopen("/dev/null", "r", stdin)) {
@@ -99,12 +116,27 @@ ProgramResult runVorlaInterrupted(const std::vector<std::string>& args,
         execv(VORLA_BINARY, argv.data());
         _exit(127);
     }
-    std::this_thread::sleep_for(delay);
-    kill(pid, SIGINT);
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    // Until ready, or until the run ends by itself (then there is nothing to stop).
+    while (!ended && !ready()) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(5ms);
+    }
+    if (!ended) kill(pid, signal);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(10ms);
+    }
     ProgramResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        r.exitCode = hungExit;
+    } else {
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     auto slurp = [](const std::string& path) {
         std::ifstream in(path);
         std::stringstream s;

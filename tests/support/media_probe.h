@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ std::vector<std::string> recordedFrameDigests(const std::string& dir);
 /// runVorla, with SIGINT sent after delay, as a user pressing Ctrl+C in the terminal.
 ProgramResult runVorlaInterrupted(const std::vector<std::string>& args,
                                   std::chrono::milliseconds delay);
+
+/// runVorla with env, sending signal once ready() (asked every few milliseconds) is true.
+/// A run that is still going a minute after the signal is killed and reported with
+/// exitCode hungExit, so a test of a stop can fail but never hang.
+ProgramResult runVorlaSignalledWhen(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& env, int signal,
+                                    const std::function<bool()>& ready);
+inline constexpr int hungExit = -100;
 
 /// The files in dir, by name, sorted.
 std::vector<std::string> filesIn(const std::string& dir);
