@@ -34,7 +34,7 @@ TEST(MeshgenTool, MakesTheSameBytesAsTheBuildDid) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(read(dir / "mesh_tables.cpp"),
               read(std::filesystem::path(VORLA_BUILD_DIR) / "generated/mesh_tables.cpp"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "mesh_tables.cpp.partial"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "mesh_tables.cpp.part"));
 }
 
 TEST(MeshgenTool, BadArgumentsGiveOneLineAndKeepEarlierOutput) {
@@ -59,7 +59,7 @@ TEST(MeshgenTool, BadArgumentsGiveOneLineAndKeepEarlierOutput) {
         expectOneLine(result.err, c.messageHas);
         EXPECT_EQ(read(earlier), "earlier output\n");
         EXPECT_TRUE(std::filesystem::is_directory(dir / "taken"));
-        EXPECT_FALSE(std::filesystem::exists(dir / "taken.partial"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "taken.part"));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "preview.h"
 #include "strip.h"
+#include "tools/common/atomic_file.h"
 #include "video/screen.h"
 
 namespace {
@@ -100,29 +101,10 @@ std::string renderSource(const fontgen::StripPixels& pixels,
     return out.str();
 }
 
-/// Replaces path with text through a temporary file, so a failed run leaves
-/// the previous output whole.
+/// Replaces path with text; a failed run leaves the previous output whole.
 bool writeText(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    error = tools::writeFileAtomically(path, text);
+    return error.empty();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // PNG previews of the font strip and of set text, written with libpng.
 #include "preview.h"
 
-#include <png.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +8,8 @@
 #include <filesystem>
 
 #include "text/glyph_offsets.h"
-#include "video/screen.h"
+#include "tools/common/png_write.h"
+#include "video/formats.h"
 
 namespace fontgen {
 
@@ -24,13 +23,9 @@ constexpr int frameMargin = 8;  // rows kept clear above the first and below the
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-/// 6-bit palette component to 8 bits, the top bits repeated into the bottom.
-constexpr std::uint8_t widen(int v) {
-    return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
-
 constexpr Rgb grey6(int v) {
-    return {widen(v), widen(v), widen(v)};
+    const std::uint8_t c = video::widenComponent(static_cast<std::uint8_t>(v));
+    return {c, c, c};
 }
 
 /// The palette greys the font is drawn with, colours 249..255, 6-bit.
@@ -72,42 +67,10 @@ Image upscale(const Image& source) {
     return big;
 }
 
-/// Encodes image as 8-bit RGB PNG into file; false if libpng reports an error.
-bool encodePng(const Image& image, std::FILE* file) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, &image.rgb[static_cast<std::size_t>(y) * image.width * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-/// Writes image as a PNG through a temporary file, so an earlier preview
-/// survives a failed write.
+/// Writes image as a PNG; an earlier preview survives a failed write.
 bool writePng(const Image& image, const std::string& path, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool ok = file != nullptr && encodePng(image, file);
-    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
-    std::error_code code;
-    if (ok) std::filesystem::rename(temporary, path, code);
-    if (!ok || code) {
-        std::filesystem::remove(temporary, code);
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    error = tools::writeRgbPng(path, image.width, image.height, image.rgb);
+    return error.empty();
 }
 
 int letterWidth(int g) {

@@ -12,6 +12,7 @@
 
 #include "data/meshes.h"
 #include "shapes.h"
+#include "tools/common/atomic_file.h"
 
 namespace {
 
@@ -150,23 +151,9 @@ int main(int argc, char** argv) {
 
     // Written beside the target and renamed over it, so a failed run never
     // leaves a half-written file where the build expects a whole one.
-    const std::filesystem::path partial = output.string() + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << render(tables);
-        file.close();
-        if (!file) {
-            std::cerr << "vorla-meshgen: cannot write " << partial.string() << "\n";
-            std::filesystem::remove(partial);
-            return 1;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, output, error);
-    if (error) {
-        std::cerr << "vorla-meshgen: cannot write " << output.string() << ": " << error.message()
-                  << "\n";
-        std::filesystem::remove(partial);
+    const std::string error = tools::writeFileAtomically(output.string(), render(tables));
+    if (!error.empty()) {
+        std::cerr << "vorla-meshgen: " << error << "\n";
         return 1;
     }
     return 0;

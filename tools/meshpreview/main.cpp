@@ -1,8 +1,6 @@
 // vorla-meshpreview: builds each of the four objects as its scene does and
 // draws it with drawMappedMesh from several poses, writing one PNG sheet per
 // object (3 x 2 views, each 320x200 doubled). Usage: vorla-meshpreview DIR
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "render3d/geometry.h"
 #include "render3d/mapped_mesh.h"
 #include "render3d/normals.h"
+#include "tools/common/png_write.h"
 #include "video/screen.h"
 
 namespace {
@@ -39,45 +38,9 @@ struct View {
     std::int32_t dx = 0, dy = 0;  // moves an off-centre piece into the middle
 };
 
-/// Encodes the sheet into an open file with libpng; false on any libpng error.
-bool encodePng(std::FILE* file, const std::vector<std::uint8_t>& rgb) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, sheetWidth, sheetHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < sheetHeight; ++y) {
-        png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * sheetWidth * 3);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 /// Writes an 8-bit RGB sheet to path; the file appears whole or not at all.
 bool writePng(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb) {
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file) return false;
-    const bool encoded = encodePng(file, rgb);
-    const bool closed = std::fclose(file) == 0;
-    std::error_code error;
-    if (encoded && closed) {
-        std::filesystem::rename(partial, path, error);
-        if (!error) return true;
-    }
-    std::filesystem::remove(partial, error);
-    return false;
+    return tools::writeRgbPng(path.string(), sheetWidth, sheetHeight, rgb).empty();
 }
 
 /// Draws the views of the object now in the geometry buffers into one sheet.

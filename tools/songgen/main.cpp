@@ -13,6 +13,7 @@
 #include "mod_file.h"
 #include "score.h"
 #include "synth.h"
+#include "tools/common/atomic_file.h"
 
 namespace {
 
@@ -20,24 +21,9 @@ constexpr int exitFault = 1;  ///< the score or an output file is at fault
 constexpr int exitUsage = 2;
 constexpr int bytesPerLine = 20;
 
-/// Writes `bytes` to `path` through a temporary file beside it and a rename,
-/// so that a failed run leaves an earlier output whole.
+/// Writes `bytes` to `path`; a failed run leaves an earlier output whole.
 bool writeAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return tools::writeFileAtomically(path.string(), bytes).empty();
 }
 
 std::string cppSource(const std::vector<std::uint8_t>& module, const std::string& title) {

@@ -1,4 +1,4 @@
-// PNG previews of the generated data, written with libpng.
+// texgen's output: PNG previews of the generated data and the generated source.
 #pragma once
 
 #include <cstdint>
