@@ -73,8 +73,8 @@ struct Generated {
 };
 
 Generated generate() {
-    const std::array<Image, data::tileCount> tiles{makeCloudTile(), makeMetalTile(),
-                                                   makeDuskTile()};
+    const Image dusk = makeDuskTile();
+    const std::array<Image, data::tileCount> tiles{makeCloudTile(dusk), makeMetalTile(), dusk};
     std::vector<Rgb> pixels;
     std::vector<double> emphasis;
     for (std::size_t t = 0; t < data::tileCount; ++t) {

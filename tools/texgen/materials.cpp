@@ -89,6 +89,46 @@ Rgb ramp(const std::initializer_list<Rgb>& stops, double t) {
             curve(p0.b, p1.b, p2.b, p3.b)};
 }
 
+// How thin the cloud rims are: the folded noise raised to this power.
+constexpr double rimSharpness = 4.0;
+// The lining along each puff's outline: where the cloud field crosses this
+// level, lit over this much of the field's unit spread.
+constexpr double liningLevel = 0.5;
+constexpr double liningWidth = 0.15;
+
+// The cloud tile's frame along its inner edges (the quadrant's middle lines):
+// a dark groove on the edge and a lit lip a few texels inside it. Both are
+// even about the middle line, so the mirrored quadrant shows one groove.
+constexpr double grooveWidth = 4.0;   // texels to 1/e of the groove's depth
+constexpr double grooveDepth = 0.80;  // share of the brightness the groove takes
+constexpr double lipDistance = 9.0;   // texels from the edge to the lip's crest
+constexpr double lipWidth = 1.6;      // texels to 1/e of the lip's light
+constexpr double lipLight = 0.55;     // share of the lip colour on the crest
+
+// Texels from the tile's inner edge to the centre of pixel coord.
+double fromInnerEdge(int coord) {
+    return tileSide - 0.5 - coord;
+}
+
+// 1 on the inner edge, falling to 0 a few texels in.
+double groove(int coord) {
+    const double d = fromInnerEdge(coord) / grooveWidth;
+    return std::exp(-d * d);
+}
+
+// 1 on the lip's crest, 0 on the edge and further in.
+double lip(int coord) {
+    const double d = (fromInnerEdge(coord) - lipDistance) / lipWidth;
+    return std::exp(-d * d);
+}
+
+// Share of tile 2 in the cloud tile's row y: all of it on the outer edge,
+// where the first tunnel joins the two, half of it four rows in, almost none
+// ten rows in.
+double joinShare(int y) {
+    return std::exp(-towardMiddle(y) / 0.015);
+}
+
 }  // namespace
 
 Image makeDuskTile() {
@@ -119,31 +159,54 @@ Image makeDuskTile() {
     return out;
 }
 
-Image makeCloudTile() {
+Image makeCloudTile(const Image& dusk) {
     Rng rng(cloudSeed);
     const Field clouds = cosineNoise(rng, 1.5, 1.0, 20.0);
     const Field wisps = cosineNoise(rng, 1.1, 5.0, 16.0);
     const Field hue = cosineNoise(rng, 1.2, 2.0, 11.0);
+    const Field puffs = cosineNoise(rng, 2.0, 1.0, 9.0);
 
     const Rgb brown{0.58, 0.30, 0.20};
     const Rgb violet{0.44, 0.28, 0.62};
+    const Rgb brownRim{1.00, 0.84, 0.72};
+    const Rgb violetRim{0.90, 0.80, 1.00};
     const Rgb glow{0.98, 0.86, 0.84};
+    const Rgb lipColour{0.86, 0.72, 0.90};
 
     Image out{};
     for (int y = 0; y < tileSide; ++y) {
         for (int x = 0; x < tileSide; ++x) {
-            // Billowed clouds: the folded noise adds bright rims between puffs.
-            const double cloud =
-                clamp01(0.42 + 0.24 * at(clouds, x, y) + 0.14 * (1.0 - std::abs(at(wisps, x, y))));
+            const double fold = 1.0 - std::abs(at(wisps, x, y));
+            // Billowed clouds: the folded noise adds rims between puffs.
+            const double cloud = clamp01(0.42 + 0.24 * at(clouds, x, y) + 0.14 * fold);
+            const double ridge = clamp01(fold);  // 1 on a fold, 0 a unit of noise away
+            // The lit parts: the tops of the thick puffs, brighter along the
+            // folds; thin rims along the folds in thick cloud; and a lining
+            // along each puff's outline. About one pixel in ten is lit, so
+            // the tile stays dark on the whole.
+            const double thick = smoothstep(-0.6, 1.2, at(clouds, x, y));
+            const double top =
+                smoothstep(0.1, 1.9, 0.7 * at(puffs, x, y) + 0.7 * at(clouds, x, y)) *
+                (0.8 + 0.2 * ridge);
+            const double edge = (at(clouds, x, y) - liningLevel) / liningWidth;
+            const double rim = std::pow(ridge, rimSharpness) * thick + 0.6 * std::exp(-edge * edge);
+            const double lit = clamp01(top + rim);
             const double corner = cornerGlow(x, y, 0.40);
-            const double value = 0.10 + 0.34 * cloud + 0.80 * corner * (0.6 + 0.4 * cloud);
-            // Violet gathers along the top edge, which the first tunnel joins
-            // to tile 2's blue-violet top edge, so the two tiles meet softly.
-            const double towardJoin = std::exp(-towardMiddle(y) / 0.05);
-            const Rgb tint = mix(brown, violet, smoothstep(-1.4, 1.4, at(hue, x, y) + towardJoin));
-            Rgb c = scale(tint, value * 1.25);
-            c = mix(c, glow, 0.75 * corner * corner * (0.5 + 0.5 * cloud));
-            out[index(x, y)] = toPalette(c);
+            const double value = 0.03 + 0.22 * cloud + 0.80 * corner * (0.6 + 0.4 * cloud);
+            const double violetShare = smoothstep(-1.4, 1.4, at(hue, x, y));
+            Rgb c = scale(mix(brown, violet, violetShare), value * 1.25);
+            c = mix(c, mix(brownRim, violetRim, violetShare), 0.85 * lit);
+            c = mix(c, glow, 0.9 * cornerGlow(x, y, 0.18) * (0.6 + 0.4 * cloud));
+            // The frame: a planar window of the mirrored quadrant centred on
+            // the corner (a wall of the final box) ends in it on every side.
+            const double inGroove = 1.0 - (1.0 - groove(x)) * (1.0 - groove(y));
+            const double onLip = (1.0 - (1.0 - lip(x)) * (1.0 - lip(y))) * (1.0 - inGroove);
+            c = mix(c, lipColour, lipLight * onLip);
+            c = scale(c, 1.0 - grooveDepth * inGroove);
+            // The first tunnel puts this tile's top edge against tile 2's top
+            // edge; the rows near it turn into tile 2's own rows, so the two
+            // tiles meet without a step.
+            out[index(x, y)] = mix(toPalette(c), dusk[index(x, y)], joinShare(y));
         }
     }
     return out;

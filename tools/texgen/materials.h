@@ -17,9 +17,11 @@ struct Rgb {
 /// One tile in full colour, row-major: pixel (x, y) is element y*64 + x.
 using Image = std::array<Rgb, tilePixels>;
 
-/// Tile 0: dark cloudy red-brown and violet, brightest at its top-left corner,
-/// more violet towards its top edge (where the first tunnel joins it to tile 2).
-Image makeCloudTile();
+/// Tile 0: dark cloudy red-brown and violet with bright rims, brightest at its
+/// top-left corner, in a darker frame along its inner edges; its rows near the
+/// top edge (which the first tunnel joins to tile 2's top edge) turn into
+/// dusk's rows, so the two meet softly. dusk is tile 2 (makeDuskTile).
+Image makeCloudTile(const Image& dusk);
 
 /// Tile 1: grey-green mottled metal, a large soft white highlight right of
 /// centre and a second at the top-left corner; the strip's near-white.
