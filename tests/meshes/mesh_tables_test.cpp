@@ -143,6 +143,34 @@ TEST(MeshTables, EveryPieceStaysWithinItsDescribedExtent) {
     }
 }
 
+TEST(MeshTables, TheCoilsReachTheirDescribedExtentOnEverySide) {
+    // Scaled by 4, x and y reach +-236, +-320 and +-412 and z runs from -288
+    // to 508: each coil comes within a unit of its bounds, on both sides of
+    // the axis, and never passes them.
+    struct Case {
+        const char* piece;
+        double reach;
+    };
+    constexpr double zLow = -72, zHigh = 127, slack = 1.0;
+    for (const Case c : {Case{"coil1", 59}, Case{"coil2", 80}, Case{"coil3", 103}}) {
+        const Piece p = pieceNamed(c.piece);
+        Point low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
+        for (int k = 1; k <= p.vertices.entries(); ++k) {
+            const Point v = p.at(k);
+            low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+            high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+        }
+        for (const double side : {-low.x, high.x, -low.y, high.y}) {
+            EXPECT_LE(side, c.reach) << c.piece;
+            EXPECT_GE(side, c.reach - slack) << c.piece;
+        }
+        EXPECT_GE(low.z, zLow) << c.piece;
+        EXPECT_LE(low.z, zLow + slack) << c.piece;
+        EXPECT_LE(high.z, zHigh) << c.piece;
+        EXPECT_GE(high.z, zHigh - slack) << c.piece;
+    }
+}
+
 TEST(MeshTables, TheKnotsTubeFillsItsExtentAndWindsTwiceAroundTheAxis) {
     const Piece knot = pieceNamed("knot");
     double most[3] = {0, 0, 0};

@@ -257,7 +257,9 @@ Piece greetHub() {
 }
 
 Piece greetCoil(int which) {
-    static constexpr double helixRadius[3] = {50, 73, 98};
+    // With the tube's radius of 3 the coils reach 59, 80 and 103 table units
+    // from the axis, x and y within +-236, +-320 and +-412 after the scale of 4.
+    static constexpr double helixRadius[3] = {56, 77, 100};
     static constexpr double phase[3] = {0.0, 0.35, 0.7};  // turns, so the coils do not line up
     constexpr int rings = 32, sides = 6, turns = 5;
     constexpr double tubeRadius = 3, zLow = -69, zHigh = 124;
@@ -312,7 +314,9 @@ Piece finalBrace() {
     constexpr double bend = 63, tubeRadius = 12, edge = -126, plane = -2;
     std::vector<Ring> path;
     for (int i = 0; i < rings; ++i) {
-        const double a = turn / 4 * i / (rings - 1);  // from the wall x = -126 round to y = -126
+        // From the wall y = -126 (angle 0, centre at x = -63) round to the
+        // wall x = -126.
+        const double a = turn / 4 * i / (rings - 1);
         const Vec radial{std::cos(a), std::sin(a), 0};
         const Vec centre = Vec{edge, edge, plane} + radial * bend;
         path.push_back(ringAround(centre, {-std::sin(a), std::cos(a), 0}, radial));
