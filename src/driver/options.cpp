@@ -38,91 +38,134 @@ bool isVideoName(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+
+// The modes an option applies to, as bits.
+enum : unsigned { window = 1, record = 2, video = 4, song = 8 };
+
+struct OptionRule {
+    const char* name;
+    unsigned appliesTo;
+    Options::Mode chooses = Options::Mode::live;  // a mode option: the mode; others: live
+    bool Options::*flag = nullptr;                // a switch: the field it sets, to setTo
+    bool setTo = true;
+};
+
+constexpr OptionRule rules[] = {
+    {"--record", record, Options::Mode::record},
+    {"--video", video, Options::Mode::video},
+    {"--export-song", song, Options::Mode::exportSong},
+    {"--scale", window | video},
+    {"--start", window | record | video},
+    {"--fps", video},
+    {"--stats", window | record | video, Options::Mode::live, &Options::stats},
+    {"--fullscreen", window, Options::Mode::live, &Options::fullscreen},
+    {"--no-sound", window, Options::Mode::live, &Options::sound, false},
+    {"--no-vsync", window, Options::Mode::live, &Options::vsync, false},
+};
+
+// The options that take a whole number, with the range each allows.
+struct NumericOption {
+    const char* name;
+    const char* what;
+    int low, high;
+    int Options::*field;
+};
+
+constexpr NumericOption numericOptions[] = {
+    {"--scale", "a whole number", 1, maxScale, &Options::scale},
+    {"--start", "a scene number", 1, sceneCount, &Options::startScene},
+    {"--fps", "a whole number", 1, maxFps, &Options::fps},
+};
+
+// A separate value that starts with '-' is taken for a forgotten value followed
+// by the next option; a negative number is a value (and out of range).
+bool looksLikeOption(const std::string& value) {
+    return !value.empty() && value[0] == '-' &&
+           (value.size() == 1 || !std::isdigit(static_cast<unsigned char>(value[1])));
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
-    bool modeSet = false;
-    bool fpsGiven = false;
-    auto setMode = [&](Options::Mode m, const std::string& name) {
-        if (modeSet && o.mode != m) {
-            error = name + " cannot be combined with the option before it";
-            return false;
+    // A question is answered whatever else the line holds.
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (a == "--help" || a == "-h" || a == "--version") {
+            o.mode = a == "--version" ? Options::Mode::version : Options::Mode::help;
+            return o;
         }
-        o.mode = m;
-        modeSet = true;
-        return true;
+    }
+    auto fail = [&](std::string message) {
+        error = std::move(message);
+        return std::nullopt;
     };
+    std::vector<std::string> given;  // option names in order, each once
+    std::string modeOption;          // the option that chose the mode, if any
+    unsigned mode = window;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            o.mode = Options::Mode::help;
-            return o;
-        } else if (a == "--version") {
-            o.mode = Options::Mode::version;
-            return o;
-        } else if (a == "--record") {
-            if (!setMode(Options::Mode::record, a) || !value(o.path)) return std::nullopt;
-        } else if (a == "--video") {
-            if (!setMode(Options::Mode::video, a) || !value(o.path)) return std::nullopt;
-            if (!isVideoName(o.path)) {
-                error = "--video FILE must end in .mkv (lossless) or .mp4, not '" + o.path + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--export-song") {
-            if (!setMode(Options::Mode::exportSong, a) || !value(o.path)) return std::nullopt;
-        } else if (a == "--scale") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 1, maxScale, o.scale)) {
-                error = "--scale takes a whole number from 1 to " + std::to_string(maxScale) +
-                        ", not '" + text + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--start") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 1, sceneCount, o.startScene)) {
-                error = "--start takes a scene number from 1 to " + std::to_string(sceneCount) +
-                        ", not '" + text + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--fps") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 1, maxFps, o.fps)) {
-                error = "--fps takes a whole number from 1 to " + std::to_string(maxFps) +
-                        ", not '" + text + "'";
-                return std::nullopt;
-            }
-            fpsGiven = true;
-        } else if (a == "--stats") {
-            o.stats = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--no-sound") {
-            o.sound = false;
-        } else if (a == "--no-vsync") {
-            o.vsync = false;
+        if (a == "--") {
+            if (i + 1 < args.size()) return fail("unexpected argument '" + args[i + 1] + "'");
+            break;
+        }
+        // --name=value or --name value.
+        const auto eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, eq);
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : rules) {
+            if (name == r.name) rule = &r;
+        }
+        if (rule == nullptr) {
+            if (a.empty() || a[0] != '-') return fail("unexpected argument '" + a + "'");
+            return fail("unknown option '" + name + "'");
+        }
+        if (std::find(given.begin(), given.end(), name) != given.end())
+            return fail(name + " is given twice");
+        given.push_back(name);
+        std::string value;
+        if (rule->flag != nullptr) {
+            if (eq != std::string::npos) return fail(name + " takes no value");
+            o.*rule->flag = rule->setTo;
+        } else if (eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            if (value.empty()) return fail(name + " needs a value");
         } else {
-            error = "unknown option '" + a + "'";
-            return std::nullopt;
+            if (i + 1 >= args.size() || args[i + 1].empty()) return fail(name + " needs a value");
+            if (looksLikeOption(args[i + 1])) {
+                return fail(name + " needs a value, not the option '" + args[i + 1] + "' (" + name +
+                            "=VALUE if it starts with -)");
+            }
+            value = args[++i];
+        }
+        if (rule->chooses != Options::Mode::live) {
+            if (!modeOption.empty()) return fail(name + " cannot be combined with " + modeOption);
+            modeOption = name;
+            mode = rule->appliesTo;
+            o.mode = rule->chooses;
+            o.path = value;
+            if (o.mode == Options::Mode::video && !isVideoName(o.path)) {
+                return fail("--video FILE must end in .mkv (lossless) or .mp4, not '" + o.path +
+                            "'");
+            }
+        }
+        for (const NumericOption& n : numericOptions) {
+            if (name == n.name && !parseWhole(value, n.low, n.high, o.*n.field)) {
+                return fail(name + " takes " + n.what + " from " + std::to_string(n.low) + " to " +
+                            std::to_string(n.high) + ", not '" + value + "'");
+            }
         }
     }
-    if (fpsGiven && o.mode != Options::Mode::video) {
-        error = "--fps only applies to --video FILE";
-        return std::nullopt;
-    }
-    if (o.mode == Options::Mode::exportSong && (o.startScene != 1 || o.stats)) {
-        error =
-            "--export-song writes the whole song and cannot be combined with --start or --stats";
-        return std::nullopt;
+    // Every option given must apply to the mode chosen.
+    for (const std::string& name : given) {
+        for (const OptionRule& r : rules) {
+            if (name != r.name || (r.appliesTo & mode) != 0) continue;
+            if (!modeOption.empty()) return fail(name + " does not apply to " + modeOption);
+            return fail(
+                name + " only applies to " +
+                std::string((r.appliesTo & record) != 0 ? "--record or --video" : "--video"));
+        }
     }
     if (o.mode == Options::Mode::video && o.scale == 0) o.scale = defaultVideoScale;
     return o;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "data/song.h"
+#include "support/media_probe.h"
 #include "support/run_program.h"
 
 namespace {
@@ -29,40 +30,91 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     }
 }
 
-TEST(CommandLine, BadOptionsGiveOneUsageLineAndExitCode2) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"--scale"},
-        {"--scale", "0"},
-        {"--scale", "x"},
-        {"--scale", "17"},
-        {"--record"},
-        {"--export-song"},
-        {"--record", "a", "--export-song", "b"},
-        {"extra"},
-        {"--start"},
-        {"--start", "0"},
-        {"--start", "7"},
-        {"--start", "2x"},
-        {"--video"},
-        {"--video", "demo.avi"},
-        {"--video", "demo"},
-        {"--video", "dir/.mkv"},
-        {"--video", "a.mkv", "--record", "b"},
-        {"--video", "a.mkv", "--fps"},
-        {"--video", "a.mkv", "--fps", "0"},
-        {"--video", "a.mkv", "--fps", "241"},
-        {"--video", "a.mkv", "--fps", "59.94"},
-        {"--fps", "60"},
-        {"--record", "out", "--fps", "60"},
-        {"--video", "a.mp4", "--scale", "17"},
-        {"--export-song", "a.mod", "--start", "3"}};
-    for (const auto& args : cases) {
-        const auto r = runVorla(args);
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_EQ(lineCount(r.err), 1) << r.err;
-        EXPECT_EQ(r.out, "");
+TEST(CommandLine, BadOptionsGiveOneUsageLineNamingTheOptionAndExitCode2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;  // the error names what it refuses
+    };
+    const std::vector<Case> cases = {
+        // unknown or stray
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--", "extra"}, "unexpected argument 'extra'"},
+        // missing, empty, option-like, non-numeric and out-of-range values
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", ""}, "--scale needs a value"},
+        {{"--scale="}, "--scale needs a value"},
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+        {{"--scale", "x"}, "--scale takes a whole number from 1 to 16, not 'x'"},
+        {{"--scale", "17"}, "--scale takes"},
+        {{"--scale", "-1"}, "--scale takes"},
+        {{"--scale", "2x"}, "--scale takes"},
+        {{"--scale", "99999999999"}, "--scale takes"},
+        {{"--start"}, "--start needs a value"},
+        {{"--start", "0"}, "--start takes a scene number from 1 to 6, not '0'"},
+        {{"--start", "7"}, "--start takes"},
+        {{"--start", "2x"}, "--start takes"},
+        {{"--start=-2"}, "--start takes"},
+        {{"--record"}, "--record needs a value"},
+        {{"--record", ""}, "--record needs a value"},
+        {{"--record", "--stats"}, "--record needs a value, not the option '--stats'"},
+        {{"--record", "-"}, "--record needs a value, not the option '-'"},
+        {{"--export-song"}, "--export-song needs a value"},
+        {{"--export-song", "--start"}, "--export-song needs a value, not the option"},
+        {{"--video"}, "--video needs a value"},
+        {{"--video", "-x.mkv"}, "--video needs a value, not the option '-x.mkv'"},
+        {{"--video", "demo.avi"}, "--video FILE must end in .mkv"},
+        {{"--video", "demo"}, "--video FILE must end in .mkv"},
+        {{"--video", "dir/.mkv"}, "--video FILE must end in .mkv"},
+        {{"--video", "a.mkv", "--fps"}, "--fps needs a value"},
+        {{"--video", "a.mkv", "--fps", "0"}, "--fps takes a whole number from 1 to 240"},
+        {{"--video", "a.mkv", "--fps", "241"}, "--fps takes"},
+        {{"--video", "a.mkv", "--fps", "59.94"}, "--fps takes"},
+        {{"--video", "a.mp4", "--scale", "17"}, "--scale takes"},
+        {{"--stats=yes"}, "--stats takes no value"},
+        // repeated
+        {{"--scale", "2", "--scale", "3"}, "--scale is given twice"},
+        {{"--scale=2", "--scale", "2"}, "--scale is given twice"},
+        {{"--stats", "--stats"}, "--stats is given twice"},
+        {{"--record", "a", "--record", "b"}, "--record is given twice"},
+        // conflicting modes, and options that do not apply to the mode
+        {{"--record", "a", "--export-song", "b"}, "--export-song cannot be combined with --record"},
+        {{"--video", "a.mkv", "--record", "b"}, "--record cannot be combined with --video"},
+        {{"--fps", "60"}, "--fps only applies to --video"},
+        {{"--record", "out", "--fps", "60"}, "--fps does not apply to --record"},
+        {{"--record", "out", "--scale", "2"}, "--scale does not apply to --record"},
+        {{"--fullscreen", "--record", "out"}, "--fullscreen does not apply to --record"},
+        {{"--record", "out", "--no-vsync"}, "--no-vsync does not apply to --record"},
+        {{"--record", "out", "--no-sound"}, "--no-sound does not apply to --record"},
+        {{"--video", "a.mkv", "--fullscreen"}, "--fullscreen does not apply to --video"},
+        {{"--export-song", "a.mod", "--start", "3"}, "--start does not apply to --export-song"},
+        {{"--export-song", "a.mod", "--stats"}, "--stats does not apply to --export-song"},
+        {{"--export-song", "a.mod", "--scale", "2"}, "--scale does not apply to --export-song"},
+    };
+    // Run where a mistaken value would be taken for a name, to see that nothing is written.
+    const std::string dir = testing_support::freshOutputDir("bad-options");
+    for (const Case& c : cases) {
+        const auto r = testing_support::runVorlaWith(c.args, {{}, dir, -1});
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(r.exitCode, 2) << line;
+        EXPECT_EQ(lineCount(r.err), 1) << line << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("vorla: " + c.says, 0), 0u) << line << ": " << r.err;
+        EXPECT_EQ(r.out, "") << line;
     }
+    EXPECT_TRUE(testing_support::filesIn(dir).empty()) << "a refused command writes nothing";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, ValuesMayFollowAnEqualsSignAndOptionsEndAtADoubleDash) {
+    const std::string dir = testing_support::freshOutputDir("equals");
+    const auto r = runVorla({"--record=" + dir + "/-run", "--start=6", "--"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/-run/timeline.csv"))
+        << "a value given after = may start with -";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, StatsTabulateEachSceneSeenWithTheRefreshPeriod) {

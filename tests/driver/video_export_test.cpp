@@ -218,7 +218,7 @@ TEST(VideoExportNames, NamesThatFfmpegWouldReadAsAnOptionOrAProtocolAreFiles) {
     const std::string dir = testing_support::freshOutputDir("video-names");
     for (const std::string name : {"-x.mkv", "a:b.mkv", "pipe:1.mkv"}) {
         const auto r = testing_support::runVorlaWith(
-            {"--video", name, "--start", "6", "--scale", "1"}, {{}, dir, -1});
+            {"--video=" + name, "--start", "6", "--scale", "1"}, {{}, dir, -1});
         ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
         EXPECT_EQ(testing_support::filesIn(dir), std::vector<std::string>{name});
         EXPECT_EQ(testing_support::probeStream("file:" + dir + "/" + name, "v:0")["codec_name"],
