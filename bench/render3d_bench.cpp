@@ -188,8 +188,9 @@ void DrawMappedMesh(benchmark::State& state) {
     drawFrames(state, blocks, [](std::int16_t frame) {
         // The final scene's tumble: both angles advance one unit per refresh.
         drawMappedMesh(modelVertices.data(), meshFaces.data(), modelNormals.data(), meshVertexCount,
-                       meshFaceCount, 7, static_cast<std::int16_t>(1024 + 7 * frame),
-                       static_cast<std::int16_t>(346 + 7 * frame), 0, 0, 0, 2500);
+                       meshFaceCount, 7,
+                       {static_cast<std::int16_t>(1024 + 7 * frame),
+                        static_cast<std::int16_t>(346 + 7 * frame), 0, 0, 0, 2500});
     });
 }
 BENCHMARK(DrawMappedMesh);
@@ -222,9 +223,9 @@ void DrawShadedMesh(benchmark::State& state) {
     }
     depthLimit = 200;
     drawFrames(state, blocks, [](std::int16_t frame) {
-        drawShadedMesh(modelVertices.data(), meshFaces.data(), meshVertexCount, meshFaceCount, 768,
-                       static_cast<std::int16_t>(2 * frame), static_cast<std::int16_t>(frame), 0, 0,
-                       1200);
+        drawShadedMesh(modelVertices.data(), meshFaces.data(), meshVertexCount, meshFaceCount,
+                       {768, static_cast<std::int16_t>(2 * frame), static_cast<std::int16_t>(frame),
+                        0, 0, 1200});
     });
 }
 BENCHMARK(DrawShadedMesh);

@@ -23,8 +23,22 @@ struct Face {
 /// How a face is textured and sorted.
 struct FaceAttr {
     std::uint16_t textureOrigin;  ///< atlas index (row*256 + column), 128x128 window's top-left
-    std::uint8_t mapMode;         ///< 1: coordinates from vertexMapCoords; else from rotatedNormals
-    std::uint8_t depthBias;       ///< added, times 256, to the face's depth key
+    std::uint8_t
+        mapMode;  ///< planarMap: coordinates from vertexMapCoords; else from rotatedNormals
+    std::uint8_t depthBias;  ///< added, times 256, to the face's depth key
+};
+
+/// FaceAttr::mapMode values. Environment mapping takes u, v from the rotated
+/// normals, so the texture stays with the viewer as the object turns; planar
+/// mapping takes them from vertexMapCoords, so it stays on the object.
+inline constexpr std::uint8_t environmentMap = 0;
+inline constexpr std::uint8_t planarMap = 1;
+
+/// Where an object is drawn: turned by the three angles (1/1024 turn, masked on use),
+/// then moved by the offsets (object units; dz is the distance from the viewer).
+struct Pose {
+    std::int16_t angleX = 0, angleY = 0, angleZ = 0;
+    std::int32_t dx = 0, dy = 0, dz = 0;
 };
 
 /// One visible face of a frame: its 1-based number and its key (larger drawn first).
@@ -38,6 +52,11 @@ inline constexpr std::size_t maxFaces = 3800;     ///< face numbers 1..3800
 inline constexpr int angleSteps = 1024;           ///< angle units per full turn
 inline constexpr int angleMask = angleSteps - 1;  ///< every table lookup masks with this
 inline constexpr int trigScale = 256;             ///< table values are sin/cos times this
+
+/// angle advanced by steps, modulo a turn: 0..1023.
+constexpr std::uint16_t advanceAngle(std::uint16_t angle, int steps) {
+    return static_cast<std::uint16_t>((angle + steps) & angleMask);
+}
 
 using TrigTable = std::array<std::int16_t, angleSteps>;
 

@@ -16,9 +16,6 @@ namespace {
 constexpr std::int16_t halfTurn = angleSteps / 2;
 // A depth bias of 1 moves a face's key by this much.
 constexpr std::int32_t depthBiasUnit = 256;
-// The mapMode that takes texture coordinates from vertexMapCoords.
-constexpr std::uint8_t planarMapping = 1;
-
 FillVertex fillCorner(const Vec3& screen, const Vec3& texture) {
     return {screen.x, screen.y, texture.x, texture.y, 0};
 }
@@ -27,15 +24,15 @@ FillVertex fillCorner(const Vec3& screen, const Vec3& texture) {
 
 void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals,
                     std::uint16_t vertexCount, std::uint16_t faceCount, unsigned shift,
-                    std::int16_t angleX, std::int16_t angleY, std::int16_t angleZ, std::int32_t dx,
-                    std::int32_t dy, std::int32_t dz) {
-    rotateVertices(vertices, transformedVertices.data(), vertexCount, angleX, angleY, angleZ);
+                    const Pose& pose) {
+    rotateVertices(vertices, transformedVertices.data(), vertexCount, pose.angleX, pose.angleY,
+                   pose.angleZ);
     // The normals hold (-m.x, m.y, m.z) of the summed cross products m; turned
     // half a turn further about x and y, and not about z, their x is m's
     // rotated x and their y m's rotated y negated: texture u and v.
-    rotateNormals(normals, rotatedNormals.data(), vertexCount, common::wrapS16(angleX - halfTurn),
-                  common::wrapS16(angleY - halfTurn));
-    translateVertices(vertexCount, dx, dy, dz);
+    rotateNormals(normals, rotatedNormals.data(), vertexCount,
+                  common::wrapS16(pose.angleX - halfTurn), common::wrapS16(pose.angleY - halfTurn));
+    translateVertices(vertexCount, pose.dx, pose.dy, pose.dz);
     projectVertices(vertexCount, shift);
 
     std::int16_t visible = 0;
@@ -51,8 +48,7 @@ void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals
         const std::uint16_t number = sortList[k].face;
         const Face& face = faces[number - 1];
         const FaceAttr& attr = faceAttrs[number - 1];
-        const VertexBuffer& texture =
-            attr.mapMode == planarMapping ? vertexMapCoords : rotatedNormals;
+        const VertexBuffer& texture = attr.mapMode == planarMap ? vertexMapCoords : rotatedNormals;
         const ScreenTriangle t = screenTriangle(face);
         const Corners corners = {fillCorner(t.p1, texture[face.corner1 - 1]),
                                  fillCorner(t.p2, texture[face.corner2 - 1]),

@@ -8,16 +8,15 @@
 namespace render3d {
 
 /// Draws faces[0..faceCount-1] of the object into *video::workBufferA (neither
-/// cleared nor presented here): rotates vertices[0..vertexCount-1] by the angles
-/// (1/1024 turn) into transformedVertices and normals by (angleX - 512, angleY -
-/// 512) into rotatedNormals, translates by (dx, dy, dz), projects with `shift`,
-/// keeps the faces that pass visibleDepth, sorts them by largest z + 256 *
-/// depthBias in sortList and fills them back to front from faceAttrs' texture
-/// windows, u, v from vertexMapCoords (mapMode 1) or rotatedNormals (other modes).
+/// cleared nor presented here): rotates vertices[0..vertexCount-1] by pose's angles
+/// into transformedVertices and normals by (angleX - 512, angleY - 512) into
+/// rotatedNormals, translates by pose's offsets, projects with `shift`, keeps the
+/// faces that pass visibleDepth, sorts them by largest z + 256 * depthBias in
+/// sortList and fills them back to front from faceAttrs' texture windows, u, v from
+/// vertexMapCoords (planarMap) or rotatedNormals (other modes).
 void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals,
                     std::uint16_t vertexCount, std::uint16_t faceCount, unsigned shift,
-                    std::int16_t angleX, std::int16_t angleY, std::int16_t angleZ, std::int32_t dx,
-                    std::int32_t dy, std::int32_t dz);
+                    const Pose& pose);
 
 /// Gives faces faceAttrTotal+1 .. faceAttrTotal+count (1-based) the attributes
 /// (atlas index of the window's top-left texel, map mode, depth bias), then

@@ -36,11 +36,15 @@ std::int32_t shadeOfDepth(std::int32_t z) {
 }
 
 void drawShadedMesh(const Vec3* vertices, const Face* faces, std::uint16_t vertexCount,
-                    std::uint16_t faceCount, std::int16_t angleX, std::int16_t angleY,
-                    std::int16_t angleZ, std::uint16_t dx, std::uint16_t dy, std::uint16_t dz) {
-    rotateVertices(vertices, transformedVertices.data(), vertexCount, angleX, angleY, angleZ);
-    // The offsets are unsigned: dz = 65535 moves the object 65535 units away.
-    translateVertices(vertexCount, std::int32_t{dx}, std::int32_t{dy}, std::int32_t{dz});
+                    std::uint16_t faceCount, const Pose& pose) {
+    rotateVertices(vertices, transformedVertices.data(), vertexCount, pose.angleX, pose.angleY,
+                   pose.angleZ);
+    // The offsets are unsigned 16-bit values: dz = 65535 (or -1) moves the object
+    // 65535 units away.
+    const auto unsigned16 = [](std::int32_t v) {
+        return std::int32_t{static_cast<std::uint16_t>(v)};
+    };
+    translateVertices(vertexCount, unsigned16(pose.dx), unsigned16(pose.dy), unsigned16(pose.dz));
     projectVertices(vertexCount, shadedShift);
 
     std::int16_t visible = 0;

@@ -30,8 +30,7 @@ void runFirstTunnelScene() {
     for (;;) {
         driver::waitFrame();
         stepTunnelPalette(flash, firstTunnelFlashPosition);
-        twistAngle =
-            static_cast<std::uint16_t>((twistAngle + driver::frameDelta) & render3d::angleMask);
+        twistAngle = render3d::advanceAngle(twistAngle, driver::frameDelta);
         fillTwistTable(effects::twistTable, render3d::CosineTable[twistAngle]);
         effects::drawTwistedTunnel();
         if (driver::songPosition > firstTunnelFlashPosition) break;

@@ -3,11 +3,6 @@
 
 namespace scenes {
 
-std::int16_t poseAngleX = 0;
-std::int16_t poseAngleY = 0;
-std::int16_t poseAngleZ = 0;
-std::int16_t poseOffsetX = 0;
-std::int16_t poseOffsetY = 0;
-std::int16_t poseOffsetZ = 0;
+render3d::Pose pose;
 
 }  // namespace scenes

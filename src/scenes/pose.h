@@ -2,20 +2,13 @@
 // from the viewer, one set shared by the greetings, twin-object and final scenes.
 #pragma once
 
-#include <cstdint>
+#include "render3d/geometry.h"
 
 namespace scenes {
 
-/// Turn about x in 1/1024 turn (the renderer masks with 1023); set by each 3D scene.
-extern std::int16_t poseAngleX;
-/// Turn about y in 1/1024 turn, a 16-bit counter that wraps; set by each 3D scene.
-extern std::int16_t poseAngleY;
-/// Turn about z (the rocking) in 1/1024 turn; set by each 3D scene.
-extern std::int16_t poseAngleZ;
-/// Offset of the object from the projection axis, object units; 0 in every scene.
-extern std::int16_t poseOffsetX;
-extern std::int16_t poseOffsetY;
-/// Distance of the object's centre from the viewer, object units.
-extern std::int16_t poseOffsetZ;
+/// Set by each 3D scene on entry. angleX and angleZ (the rocking) in 1/1024 turn, the
+/// renderer masks them; angleY a 16-bit counter that wraps; dx and dy 0 in every
+/// scene; dz the distance of the object's centre from the viewer, object units.
+extern render3d::Pose pose;
 
 }  // namespace scenes

@@ -32,8 +32,7 @@ void runSecondTunnelScene() {
     for (;;) {
         driver::waitFrame();
         stepTunnelPalette(flash, secondTunnelFlashPosition);
-        tunnelAngle =
-            static_cast<std::uint16_t>((tunnelAngle + driver::frameDelta) & render3d::angleMask);
+        tunnelAngle = render3d::advanceAngle(tunnelAngle, driver::frameDelta);
         const std::int32_t sine = render3d::SineTable[tunnelAngle];
         const std::int32_t cosine = render3d::CosineTable[tunnelAngle];
         if (songPosition == secondTunnelTilePosition) {

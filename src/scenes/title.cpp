@@ -68,8 +68,7 @@ void runTitleScene() {
         }
         video::setPalette(video::workPalette);
 
-        warpAngle =
-            static_cast<std::uint16_t>((warpAngle + driver::frameDelta) & render3d::angleMask);
+        warpAngle = render3d::advanceAngle(warpAngle, driver::frameDelta);
         effects::drawLookupToTarget(effects::quadrantBase2, titleWarpScroll(warpAngle));
         drawCredits();
         video::presentBuffer(*titleBuffer);

@@ -1,6 +1,7 @@
 // The twin-object scene: the knot inside the sphere, environment-mapped and
 // rocking, with a shadow where a turned, farther depth-shaded copy of the knot
 // comes out nearer than the knot itself.
+#include <array>
 #include <cstdint>
 
 #include "common/int_rules.h"
@@ -8,8 +9,6 @@
 #include "driver/frame_clock.h"
 #include "meshes/objects.h"
 #include "render3d/geometry.h"
-#include "render3d/mapped_mesh.h"
-#include "render3d/normals.h"
 #include "render3d/shaded_mesh.h"
 #include "scenes/object_scene.h"
 #include "scenes/object_scene_rules.h"
@@ -35,17 +34,34 @@ constexpr std::int16_t casterTurnX = 128;
 constexpr std::int16_t casterTurnY = 64;
 constexpr std::int16_t casterDistance = 200;
 
-constexpr std::uint16_t knotWindow = 32768;  // atlas row 128, column 0
-constexpr std::uint16_t sphereWindow = 0;    // atlas row 0, column 0
-constexpr std::uint8_t environmentMap = 0;
 constexpr std::uint8_t noBias = 0;
 
-void drawKnotShaded(std::int16_t angleX, std::int16_t angleY, std::int16_t dz) {
-    // The shaded renderer takes its offsets as unsigned 16-bit values.
-    render3d::drawShadedMesh(
-        render3d::modelVertices.data(), render3d::meshFaces.data(), meshes::knotVertexCount,
-        meshes::knotFaceCount, angleX, angleY, poseAngleZ, static_cast<std::uint16_t>(poseOffsetX),
-        static_cast<std::uint16_t>(poseOffsetY), static_cast<std::uint16_t>(dz));
+// The knot first: the shaded copies draw vertices and faces from 1 on only.
+void buildKnotInSphere() {
+    meshes::buildTwinKnot();
+    meshes::buildTwinSphere();
+}
+
+constexpr std::array<AttrRun, 2> attrRuns{{
+    {meshes::knotFaceCount, windowBottomLeft, render3d::environmentMap, noBias},
+    {meshes::sphereFaceCount, windowTopLeft, render3d::environmentMap, noBias},
+}};
+
+void drawKnotShaded(const render3d::Pose& at) {
+    render3d::drawShadedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),
+                             meshes::knotVertexCount, meshes::knotFaceCount, at);
+}
+
+// Fades in until position 9 and out from row 41 of the last position, over the
+// brightened palette.
+void stepTwinPalette() {
+    if (driver::songPosition < twinFadeInEnd) video::raiseLevel(video::fadeLevel);
+    if (driver::songPosition == twinLastPosition && driver::songRow >= twinFadeOutRow) {
+        video::lowerLevel(video::fadeLevel);
+    }
+    video::scalePalette(video::workPalette, video::auxPalette, video::fadeLevel,
+                        video::keepColourZero);
+    video::setPalette(video::workPalette);
 }
 
 }  // namespace
@@ -53,29 +69,12 @@ void drawKnotShaded(std::int16_t angleX, std::int16_t angleY, std::int16_t dz) {
 void runTwinObjectScene() {
     using driver::frameDelta;
     using driver::songPosition;
-    using driver::songRow;
-    using render3d::meshFaceCount;
-    using render3d::meshVertexCount;
 
-    render3d::meshVertexCount = 0;
-    render3d::meshFaceCount = 0;
-    // The knot first: the shaded copies draw vertices and faces from 1 on only.
-    meshes::buildTwinKnot();
-    meshes::buildTwinSphere();
-    computeObjectNormals(normalLength);
-    render3d::faceAttrTotal = 0;
-    render3d::assignFaceAttrs(knotWindow, meshes::knotFaceCount, environmentMap, noBias);
-    render3d::assignFaceAttrs(sphereWindow, meshes::sphereFaceCount, environmentMap, noBias);
-
+    buildObject(buildKnotInSphere, normalLength, attrRuns);
     brightenPalette(video::auxPalette, data::basePalette);
     buildRemapTable();
 
-    poseAngleX = axisUpright;
-    poseAngleY = 0;
-    poseAngleZ = 0;
-    poseOffsetX = 0;
-    poseOffsetY = 0;
-    poseOffsetZ = viewerDistance;
+    pose = {axisUpright, 0, 0, 0, 0, viewerDistance};
     render3d::depthLimit = nearestDepth;
     video::fadeLevel = video::levelNone;
     std::uint16_t twinPhase = 0;
@@ -85,35 +84,27 @@ void runTwinObjectScene() {
     video::Block& mask = *video::workBufferB;
     for (;;) {
         driver::waitFrame();
-        if (songPosition < twinFadeInEnd) video::raiseLevel(video::fadeLevel);
-        if (songPosition == twinLastPosition && songRow >= twinFadeOutRow) {
-            video::lowerLevel(video::fadeLevel);
-        }
-        video::scalePalette(video::workPalette, video::auxPalette, video::fadeLevel,
-                            video::keepColourZero);
-        video::setPalette(video::workPalette);
-
-        twinPhase = static_cast<std::uint16_t>((twinPhase + frameDelta) & render3d::angleMask);
-        poseAngleY = common::wrapS16(poseAngleY + spinPerRefresh * frameDelta);
-        poseAngleZ = twinRock(twinPhase);
+        stepTwinPalette();
+        twinPhase = render3d::advanceAngle(twinPhase, frameDelta);
+        pose.angleY = common::wrapS16(pose.angleY + spinPerRefresh * frameDelta);
+        pose.angleZ = twinRock(twinPhase);
 
         video::clearBuffer(picture, video::screenBytes);
         video::clearBuffer(mask, video::screenBytes);
         // The knot as the mapped picture will show it, then the caster over the
         // other buffer; comparing the two depth images gives the shadow.
         video::renderTarget = &mask;
-        drawKnotShaded(poseAngleX, poseAngleY, poseOffsetZ);
+        drawKnotShaded(pose);
+        render3d::Pose caster = pose;
+        caster.angleX = common::wrapS16(pose.angleX + casterTurnX);
+        caster.angleY = common::wrapS16(pose.angleY + casterTurnY);
+        caster.dz = common::wrapS16(pose.dz + casterDistance);
         video::renderTarget = &picture;
-        drawKnotShaded(common::wrapS16(poseAngleX + casterTurnX),
-                       common::wrapS16(poseAngleY + casterTurnY),
-                       common::wrapS16(poseOffsetZ + casterDistance));
+        drawKnotShaded(caster);
         makeOverlapMask(mask, picture);
 
         video::clearBuffer(picture, video::screenBytes);
-        render3d::drawMappedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                 render3d::modelNormals.data(), meshVertexCount, meshFaceCount,
-                                 projectionShift, poseAngleX, poseAngleY, poseAngleZ, poseOffsetX,
-                                 poseOffsetY, poseOffsetZ);
+        drawObject(projectionShift);
         darkenMasked(picture, mask);
         video::presentBuffer(picture);
 

@@ -36,7 +36,7 @@ class MappedMesh : public ::testing::Test {
     void draw(const TestMesh& mesh, std::vector<Vec3> normals = {}) {
         normals.resize(mesh.vertices.size());
         drawMappedMesh(mesh.vertices.data(), mesh.faces.data(), normals.data(), mesh.vertexCount(),
-                       mesh.faceCount(), 8, 0, 0, 0, 0, 0, 0);
+                       mesh.faceCount(), 8, {});
     }
 
     ScreenBlocks blocks_;
@@ -173,8 +173,7 @@ TEST_F(MappedMesh, ASurfaceFacingTheViewerSamplesTheWindowsTopLeftTexel) {
 TEST_F(MappedMesh, NormalsTurnWithoutTheZAngle) {
     const TestMesh mesh{clockwiseAt(100, 50, 40), {{1, 2, 3}}};
     const std::vector<Vec3> normals(3, Vec3{10, 20, 30});
-    drawMappedMesh(mesh.vertices.data(), mesh.faces.data(), normals.data(), 3, 1, 8, 0, 0, 300, 0,
-                   0, 0);
+    drawMappedMesh(mesh.vertices.data(), mesh.faces.data(), normals.data(), 3, 1, 8, {0, 0, 300});
     // Half a turn about x, then about y: (x, y, z) -> (-x, -y, z).
     EXPECT_EQ(rotatedNormals[0], (Vec3{-10, -20, 30}));
 }
@@ -198,9 +197,9 @@ TEST_F(MappedMesh, StaysInsideItsBuffersWhateverTheVertices) {
             return static_cast<std::int16_t>(random.between(-32768, 32767));
         };
         drawMappedMesh(mesh.vertices.data(), mesh.faces.data(), normals.data(), mesh.vertexCount(),
-                       mesh.faceCount(), static_cast<unsigned>(random.between(0, 10)), angle(),
-                       angle(), angle(), random.between(-5000, 5000), random.between(-5000, 5000),
-                       random.between(-3000, 6000));
+                       mesh.faceCount(), static_cast<unsigned>(random.between(0, 10)),
+                       {angle(), angle(), angle(), random.between(-5000, 5000),
+                        random.between(-5000, 5000), random.between(-3000, 6000)});
         ASSERT_TRUE(blocks_.canvas().untouchedOffScreen(0)) << "pass " << pass;
     }
     const auto& screen = blocks_.canvas().block;

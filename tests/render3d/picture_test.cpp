@@ -107,13 +107,13 @@ TEST(RendererPicture, TorusCoversTheSameSilhouetteTexturedAndShaded) {
 
     const std::int16_t ax = 768 + 120, ay = 60, az = 40;
     drawMappedMesh(modelVertices.data(), meshFaces.data(), modelNormals.data(), meshVertexCount,
-                   meshFaceCount, 8, ax, ay, az, 0, 0, 1100);
+                   meshFaceCount, 8, {ax, ay, az, 0, 0, 1100});
     const Block mapped = blocks.canvas().block;
     EXPECT_TRUE(blocks.canvas().untouchedOffScreen(0));
 
     blocks.canvas().fill(0);
-    drawShadedMesh(modelVertices.data(), meshFaces.data(), meshVertexCount, meshFaceCount, ax, ay,
-                   az, 0, 0, 1100);
+    drawShadedMesh(modelVertices.data(), meshFaces.data(), meshVertexCount, meshFaceCount,
+                   {ax, ay, az, 0, 0, 1100});
     const Block& shaded = blocks.canvas().block;
     EXPECT_TRUE(blocks.canvas().untouchedOffScreen(0));
     faceAttrTotal = savedTotal;

@@ -27,7 +27,7 @@ class ShadedMesh : public ::testing::Test {
 
     void draw(const TestMesh& mesh, std::uint16_t dz = 0) {
         drawShadedMesh(mesh.vertices.data(), mesh.faces.data(), mesh.vertexCount(),
-                       mesh.faceCount(), 0, 0, 0, 0, 0, dz);
+                       mesh.faceCount(), {0, 0, 0, 0, 0, dz});
     }
 
     ScreenBlocks blocks_;
@@ -134,10 +134,9 @@ TEST_F(ShadedMesh, StaysInsideItsBuffersWhateverTheVertices) {
                 return static_cast<std::int16_t>(random.between(-32768, 32767));
             };
             drawShadedMesh(mesh.vertices.data(), mesh.faces.data(), mesh.vertexCount(),
-                           mesh.faceCount(), angle(), angle(), angle(),
-                           static_cast<std::uint16_t>(random.between(0, 65535)),
-                           static_cast<std::uint16_t>(random.between(0, 65535)),
-                           static_cast<std::uint16_t>(random.between(0, 6000)));
+                           mesh.faceCount(),
+                           {angle(), angle(), angle(), random.between(0, 65535),
+                            random.between(0, 65535), random.between(0, 6000)});
             ASSERT_TRUE(blocks_.canvas().untouchedOffScreen(guard)) << "pass " << pass;
         }
         const auto& screen = blocks_.canvas().block;

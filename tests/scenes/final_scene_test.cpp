@@ -89,8 +89,9 @@ std::vector<std::uint8_t> expectedPicture(int n) {
     video::clearBuffer(*video::workBufferA, video::screenBytes);
     render3d::drawMappedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),
                              render3d::modelNormals.data(), meshes::finalVertexTotal,
-                             meshes::finalFaceTotal, 7, static_cast<std::int16_t>(1024 + n),
-                             static_cast<std::int16_t>(346 + n), angleZ, 0, 0, 2500);
+                             meshes::finalFaceTotal, 7,
+                             {static_cast<std::int16_t>(1024 + n),
+                              static_cast<std::int16_t>(346 + n), angleZ, 0, 0, 2500});
     return visible(*video::workBufferA);
 }
 

@@ -103,8 +103,8 @@ std::vector<std::uint8_t> expectedPicture(int n) {
     video::clearBuffer(*video::workBufferA, video::screenBytes);
     render3d::drawMappedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),
                              render3d::modelNormals.data(), meshes::greetingsVertexTotal,
-                             meshes::greetingsFaceTotal, 8, 768, static_cast<std::int16_t>(n),
-                             angleZ, 0, 0, distance);
+                             meshes::greetingsFaceTotal, 8,
+                             {768, static_cast<std::int16_t>(n), angleZ, 0, 0, distance});
     const platform::RefreshInfo& text = run->sawAt(n);
     if (text.position == namesPosition) {
         video::Block* saved = video::renderTarget;

@@ -73,15 +73,16 @@ Expected expectedPicture(int n) {
     b.fill(0);
     video::renderTarget = &b;
     render3d::drawShadedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(), 153, 306,
-                             768, angleY, angleZ, 0, 0, 1200);
+                             {768, angleY, angleZ, 0, 0, 1200});
     video::renderTarget = &a;
-    render3d::drawShadedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(), 153, 306,
-                             768 + 128, static_cast<std::int16_t>(angleY + 64), angleZ, 0, 0, 1400);
+    render3d::drawShadedMesh(
+        render3d::modelVertices.data(), render3d::meshFaces.data(), 153, 306,
+        {768 + 128, static_cast<std::int16_t>(angleY + 64), angleZ, 0, 0, 1400});
     const std::vector<std::uint8_t> first = visible(b), second = visible(a);
     a.fill(0);
     render3d::drawMappedMesh(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                             render3d::modelNormals.data(), 317, 630, 8, 768, angleY, angleZ, 0, 0,
-                             1200);
+                             render3d::modelNormals.data(), 317, 630, 8,
+                             {768, angleY, angleZ, 0, 0, 1200});
     video::renderTarget = saved;
 
     scenes::RemapTable remap{};

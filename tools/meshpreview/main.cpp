@@ -59,7 +59,7 @@ std::vector<std::uint8_t> drawSheet(const std::vector<View>& views) {
         render3d::drawMappedMesh(render3d::modelVertices.data(),
                                  render3d::meshFaces.data() + (v.faces.first - 1),
                                  render3d::modelNormals.data(), v.vertexCount, v.faces.count,
-                                 v.shift, v.angleX, v.angleY, v.angleZ, v.dx, v.dy, v.distance);
+                                 v.shift, {v.angleX, v.angleY, v.angleZ, v.dx, v.dy, v.distance});
         render3d::faceAttrs = attrs;
         const int left = static_cast<int>(i % sheetColumns) * video::screenWidth * zoom;
         const int top = static_cast<int>(i / sheetColumns) * video::screenHeight * zoom;
