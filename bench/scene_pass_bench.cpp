@@ -11,7 +11,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,32 +180,84 @@ void ScenePass(benchmark::State& state, int scene, SongTime at) {
         100.0 * total / static_cast<double>(state.iterations()) / refreshPeriod;
 }
 
+// Runs the whole sequence through a recorder into sink; returns the refreshes recorded.
+std::uint64_t recordWholeRun(std::unique_ptr<platform::FrameSink> sink) {
+    platform::Recorder recorder(std::move(sink), 0, false);
+    const platform::Machine saved = platform::machine;
+    platform::machine = {&recorder.display(), &recorder.sound(), &recorder.clock()};
+    driver::runDemo();
+    platform::machine = saved;
+    video::releaseBlock(video::workBufferB);
+    video::workBufferB = nullptr;
+    return recorder.frames();
+}
+
+// Runs the whole sequence into a fresh sink per iteration, timing each run, and
+// reports refreshes per second and the multiple of real time as plain numbers.
+template <typename MakeSink>
+void timeWholeRuns(benchmark::State& state, MakeSink makeSink) {
+    std::uint64_t frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto sink = makeSink();
+        const auto start = std::chrono::steady_clock::now();
+        frames += recordWholeRun(std::move(sink));
+        const double run =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(run);
+        seconds += run;
+    }
+    state.counters["frames_per_second"] = static_cast<double>(frames) / seconds;
+    state.counters["times_real_time"] = static_cast<double>(frames) * refreshPeriod / seconds;
+}
+
+// A sink that keeps nothing: what is left is the demo's own work and its music.
+class DiscardingSink final : public platform::FrameSink {
+  public:
+    std::string begin() override { return ""; }
+    void frame(std::uint64_t, const video::Block& frame, const video::Palette&,
+               const platform::RefreshInfo&) override {
+        benchmark::DoNotOptimize(frame.data());
+    }
+    void audio(std::span<const std::int16_t> samples) override {
+        benchmark::DoNotOptimize(samples.data());
+    }
+    void finish(bool) override {}
+    std::string error() const override { return ""; }
+};
+
 }  // namespace
 
 // The offline recorder over the whole sequence, writing its files as a user's run
 // does: how many refreshes it makes per second, and how much faster than real time.
+// The argument is the number of writer threads (0: as many as a user's run takes).
 // Registered first, so it never runs while the scene benchmarks hold the demo.
 void WholeRecordedRun(benchmark::State& state) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorla-bench-record";
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
+    const auto writers = static_cast<unsigned>(state.range(0));
+    timeWholeRuns(state, [&] {
         std::filesystem::remove_all(dir);
-        platform::Recorder recorder(platform::makeDirectorySink(dir.string()), 0, false);
-        const platform::Machine saved = platform::machine;
-        platform::machine = {&recorder.display(), &recorder.sound(), &recorder.clock()};
-        driver::runDemo();
-        platform::machine = saved;
-        video::releaseBlock(video::workBufferB);
-        video::workBufferB = nullptr;
-        frames += recorder.frames();
-    }
+        return writers == 0 ? platform::makeDirectorySink(dir.string())
+                            : platform::makeDirectorySink(dir.string(), writers);
+    });
     std::filesystem::remove_all(dir);
-    state.counters["frames_per_second"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["times_real_time"] = benchmark::Counter(
-        static_cast<double>(frames) * refreshPeriod, benchmark::Counter::kIsRate);
 }
-BENCHMARK(WholeRecordedRun)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(WholeRecordedRun)
+    ->ArgName("writers")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The same run with its frames and music thrown away: the bound that the demo's
+// own thread, drawing the scenes and rendering the music, sets on the recorder.
+void WholeRunWithoutFiles(benchmark::State& state) {
+    timeWholeRuns(state, [] { return std::make_unique<DiscardingSink>(); });
+}
+BENCHMARK(WholeRunWithoutFiles)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The passes run on the demo's thread, which times each one itself.
 BENCHMARK_CAPTURE(ScenePass, title_with_credits, 1, SongTime{1, 40})

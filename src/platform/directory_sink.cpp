@@ -1,13 +1,22 @@
-// The directory sink: each frame's PNG and timeline line are complete on disk
-// before the next refresh, so a run stopped part-way leaves valid files.
+// The directory sink: frames are encoded and written by a pool of writer
+// threads, so the demo's thread only copies each refresh into a free slot.
+// Frames are committed in order: a frame's timeline line and the music up to
+// its end reach the disk only once its PNG and every earlier one are complete,
+// so a run stopped part-way leaves valid files.
 #include "platform/directory_sink.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/png_file.h"
 #include "platform/wav_file.h"
@@ -16,10 +25,34 @@ namespace platform {
 
 namespace {
 
+// Fast deflate: the frames are large flat areas and speed matters more here.
+constexpr int fastDeflate = 1;
+// Refreshes in flight per writer thread, beyond which the demo waits for a slot.
+constexpr unsigned slotsPerWriter = 2;
+// More writers than this gain nothing: they would wait on the demo.
+constexpr unsigned maxWriters = 8;
+
+// One refresh on its way to the disk: the picture, and the music heard up to its end.
+struct Slot {
+    enum class State { free, queued, encoding, written, failed };
+    State state = State::free;
+    std::uint64_t index = 0;
+    video::Block frame{};
+    video::Palette palette{};
+    RefreshInfo info{};
+    std::vector<std::int16_t> audio;
+    std::string error;
+};
+
 // NNNNNN.png per refresh, audio.wav and timeline.csv, in one directory.
 class DirectorySink final : public FrameSink {
   public:
-    explicit DirectorySink(std::string dir) : dir_(std::move(dir)) {}
+    DirectorySink(std::string dir, unsigned writers)
+        : dir_(std::move(dir)),
+          writers_(std::min(writers, maxWriters)),
+          slots_(std::max(1u, writers_ * slotsPerWriter)) {}
+    ~DirectorySink() override { stopWriters(); }
+
     std::string begin() override {
         std::string e = prepareOutputDirectory(dir_);
         if (!e.empty()) return e;
@@ -29,58 +62,226 @@ class DirectorySink final : public FrameSink {
         if (timeline_ == nullptr)
             return "cannot write " + timelinePath() + ": " + std::strerror(errno);
         if (std::fputs("frame,position,row,scene\n", timeline_) < 0) timelineFailed();
-        return error_;
+        for (unsigned k = 0; k < writers_; ++k) threads_.emplace_back([this] { writeFrames(); });
+        return error();
     }
+
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
                const RefreshInfo& info) override {
-        if (!error_.empty()) return;
-        char name[32];
-        std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(index));
-        // Fast deflate: the frames are large flat areas and speed matters more here.
-        std::string e = writeIndexedPng(dir_ + name, frame, palette, fastDeflate);
-        if (!e.empty()) {
-            error_ = e;
+        if (failed_) return;
+        // Only this thread changes submitted_, so it may read it without the lock.
+        Slot& slot = slots_[submitted_ % slots_.size()];
+        {
+            std::unique_lock lock(mutex_);
+            // The slot frees once the refresh slots_.size() earlier is committed.
+            changed_.wait(lock, [&] { return slot.state == Slot::State::free || failed_; });
+            if (failed_) return;
+        }
+        // The slot is the demo's until it is queued: nothing else reads it.
+        slot.index = index;
+        slot.frame = frame;
+        slot.palette = palette;
+        slot.info = info;
+        slot.audio.swap(pendingAudio_);
+        pendingAudio_.clear();
+        if (writers_ == 0) {
+            // No writer threads (a single core): the caller writes the frame itself.
+            {
+                std::lock_guard lock(mutex_);
+                slot.state = Slot::State::encoding;
+                ++submitted_;
+            }
+            encodeAndWrite(slot, inlineEncoder());
+            std::unique_lock lock(mutex_);
+            commitReady(lock);
             return;
         }
-        // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
-        if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(index),
-                         info.position, info.row, info.scene) < 0 ||
-            std::fflush(timeline_) != 0) {
-            timelineFailed();
-            return;
+        {
+            std::lock_guard lock(mutex_);
+            slot.state = Slot::State::queued;
+            ++submitted_;
         }
-        wav_.update();
-        if (wav_.failed()) error_ = wav_.error();
+        changed_.notify_all();
     }
+
     void audio(std::span<const std::int16_t> samples) override {
-        wav_.append(samples);
-        if (wav_.failed() && error_.empty()) error_ = wav_.error();
+        pendingAudio_.insert(pendingAudio_.end(), samples.begin(), samples.end());
     }
+
     void finish(bool) override {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return committed_ == submitted_ || failed_; });
+        }
+        stopWriters();
+        if (failed_) removeUnlisted();
+        // The music after the last refresh: what was heard once it ended.
+        if (!failed_) {
+            wav_.append(pendingAudio_);
+            noteWavError();
+        }
         wav_.close();
-        if (wav_.failed() && error_.empty()) error_ = wav_.error();
+        noteWavError();
         if (timeline_ != nullptr && std::fclose(timeline_) != 0) timelineFailed();
         timeline_ = nullptr;
     }
-    std::string error() const override { return error_; }
+
+    std::string error() const override {
+        if (!failed_) return "";
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
 
   private:
     std::string timelinePath() const { return dir_ + "/timeline.csv"; }
+
+    // Records the first error; everything after it is dropped. Call with mutex_ held.
+    void fail(const std::string& e) {
+        if (error_.empty()) error_ = e;
+        failed_ = true;
+        changed_.notify_all();
+    }
     void timelineFailed() {
-        if (error_.empty()) error_ = "cannot write " + timelinePath() + ": " + std::strerror(errno);
+        std::lock_guard lock(mutex_);
+        fail("cannot write " + timelinePath() + ": " + std::strerror(errno));
+    }
+    void noteWavError() {
+        if (!wav_.failed()) return;
+        std::lock_guard lock(mutex_);
+        fail(wav_.error());
     }
 
-    static constexpr int fastDeflate = 1;
+    IndexedPngEncoder& inlineEncoder() {
+        if (!inlineEncoder_) inlineEncoder_ = std::make_unique<IndexedPngEncoder>(fastDeflate);
+        return *inlineEncoder_;
+    }
+
+    // Encodes the slot's frame and writes its file; the slot becomes written or failed.
+    void encodeAndWrite(Slot& slot, IndexedPngEncoder& encoder) {
+        const std::string path = framePath(slot.index);
+        const std::span<const std::uint8_t> file = encoder.encode(slot.frame, slot.palette);
+        std::string e = file.empty() ? "cannot write " + path + ": " + std::strerror(ENOMEM)
+                                     : writeWholeFile(path, file);
+        std::lock_guard lock(mutex_);
+        slot.error = std::move(e);
+        slot.state = slot.error.empty() ? Slot::State::written : Slot::State::failed;
+    }
+
+    // A writer thread: takes queued slots in order of submission until stopped.
+    void writeFrames() {
+        IndexedPngEncoder encoder(fastDeflate);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || failed_ || claimable(); });
+            // Stopping with nothing left to write, or a write has failed: no more frames.
+            if (failed_ || !claimable()) return;
+            Slot& slot = slots_[claimed_++ % slots_.size()];
+            slot.state = Slot::State::encoding;
+            lock.unlock();
+            encodeAndWrite(slot, encoder);
+            lock.lock();
+            commitReady(lock);
+        }
+    }
+    bool claimable() const {
+        return claimed_ < submitted_ &&
+               slots_[claimed_ % slots_.size()].state == Slot::State::queued;
+    }
+
+    // Commits, in order, every frame whose file is written: its music and its
+    // timeline line go to disk, and its slot frees. One thread commits at a
+    // time; the others go back to encoding. Called and returns with lock held.
+    void commitReady(std::unique_lock<std::mutex>& lock) {
+        if (committing_) return;
+        committing_ = true;
+        while (!failed_ && committed_ < submitted_) {
+            Slot& slot = slots_[committed_ % slots_.size()];
+            if (slot.state == Slot::State::failed) {
+                fail(slot.error);
+                break;
+            }
+            if (slot.state != Slot::State::written) break;
+            lock.unlock();
+            const bool listed = commit(slot);
+            lock.lock();
+            if (!listed) break;
+            slot.state = Slot::State::free;
+            ++committed_;
+            changed_.notify_all();
+        }
+        committing_ = false;
+        changed_.notify_all();
+    }
+
+    // Appends the slot's music and timeline line and flushes both. True once the
+    // line is written: the frame then belongs to the recording, even if its
+    // music could not be written after it.
+    bool commit(Slot& slot) {
+        wav_.append(slot.audio);
+        // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
+        if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(slot.index),
+                         slot.info.position, slot.info.row, slot.info.scene) < 0 ||
+            std::fflush(timeline_) != 0) {
+            timelineFailed();
+            return false;
+        }
+        wav_.update();
+        noteWavError();
+        return true;
+    }
+
+    // After a failure: frames written beyond the last one listed in the timeline
+    // are not part of the recording, and go, so the table names every picture.
+    void removeUnlisted() {
+        for (const Slot& slot : slots_) {
+            if (slot.state == Slot::State::written) std::remove(framePath(slot.index).c_str());
+        }
+    }
+
+    std::string framePath(std::uint64_t index) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(index));
+        return dir_ + name;
+    }
+
+    void stopWriters() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
     std::string dir_;
+    unsigned writers_;
     WavFile wav_;
     std::FILE* timeline_ = nullptr;
+    std::vector<std::int16_t> pendingAudio_;  // the demo's: music not yet given to a frame
+    std::unique_ptr<IndexedPngEncoder> inlineEncoder_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;  // frame n travels in slot n % size
+    std::uint64_t submitted_ = 0, claimed_ = 0, committed_ = 0;
+    bool committing_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> failed_ = false;
     std::string error_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir) {
-    return std::make_unique<DirectorySink>(dir);
+unsigned defaultWriterThreads() {
+    // One core stays with the demo; a machine that runs no threads writes inline.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 0 : std::min(cores - 1, maxWriters);
+}
+
+std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir, unsigned writers) {
+    return std::make_unique<DirectorySink>(dir, writers);
 }
 
 std::string prepareOutputDirectory(const std::string& dir) {

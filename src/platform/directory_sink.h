@@ -9,8 +9,16 @@
 
 namespace platform {
 
-/// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir.
-std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir);
+/// Writer threads a recording uses on this machine: one fewer than its cores,
+/// at most 8; 0 (frames written on the demo's own thread) on a single core.
+unsigned defaultWriterThreads();
+
+/// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir, encoding
+/// the frames on `writers` threads of its own (0: on the caller's thread). At
+/// most two frames per writer are in flight; the files and the table appear in
+/// refresh order.
+std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir,
+                                             unsigned writers = defaultWriterThreads());
 
 /// Creates dir (and its parents) if missing and checks that files can be made
 /// in it. Returns "" or a one-line error.

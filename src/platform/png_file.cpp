@@ -1,8 +1,13 @@
-// PNG writing through libpng; a file appears under its name only once complete.
+// PNG writing: indexed frames encoded here around libdeflate, RGB pictures
+// through libpng; a file appears under its name only once complete.
 #include "platform/png_file.h"
 
+#include <fcntl.h>
+#include <libdeflate.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,23 +79,132 @@ std::string writePng(const std::string& path, Body body) {
 
 }  // namespace
 
-std::string writeIndexedPng(const std::string& path, const video::Block& frame,
-                            const video::Palette& palette, int zlibLevel) {
-    return writePng(path, [&](png_structp png, png_infop info) {
-        png_set_compression_level(png, zlibLevel);
-        png_set_IHDR(png, info, video::screenWidth, video::screenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        const video::RgbPalette rgb = video::expandPalette(palette);
-        png_color colours[video::colourCount];
-        for (std::size_t c = 0; c < video::colourCount; ++c)
-            colours[c] = {rgb[c].r, rgb[c].g, rgb[c].b};
-        png_set_PLTE(png, info, colours, video::colourCount);
-        png_write_info(png, info);
-        for (int y = 0; y < video::screenHeight; ++y) {
-            png_write_row(png, frame.data() + y * video::screenWidth);
+namespace {
+
+constexpr std::array<std::uint8_t, 8> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t chunkOverhead = 12;  // length, type, CRC
+constexpr std::size_t headerBytes = 13;
+constexpr std::uint8_t bitDepth = 8;
+constexpr std::uint8_t indexedColour = 3;
+constexpr std::uint8_t noFilter = 0;
+// Each row of the image data starts with its filter type byte.
+constexpr std::size_t rowBytes = 1 + video::screenWidth;
+constexpr std::size_t imageBytes = rowBytes * video::screenHeight;
+
+libdeflate_compressor* deflater(void* p) {
+    return static_cast<libdeflate_compressor*>(p);
+}
+
+void putBig32(std::uint8_t* at, std::uint32_t v) {
+    at[0] = static_cast<std::uint8_t>(v >> 24);
+    at[1] = static_cast<std::uint8_t>(v >> 16);
+    at[2] = static_cast<std::uint8_t>(v >> 8);
+    at[3] = static_cast<std::uint8_t>(v);
+}
+
+// Fills in the chunk whose length+type+data (length bytes of data) start at
+// chunk: its length field and the CRC that follows the data.
+void sealChunk(std::uint8_t* chunk, const char (&type)[5], std::size_t length) {
+    putBig32(chunk, static_cast<std::uint32_t>(length));
+    std::memcpy(chunk + 4, type, 4);
+    putBig32(chunk + 8 + length, libdeflate_crc32(0, chunk + 4, 4 + length));
+}
+
+}  // namespace
+
+IndexedPngEncoder::IndexedPngEncoder(int level)
+    : compressor_(libdeflate_alloc_compressor(level)), rows_(imageBytes) {
+    // The filter bytes never change; the pixels after them are copied per frame.
+    for (std::size_t y = 0; y < video::screenHeight; ++y) rows_[y * rowBytes] = noFilter;
+}
+
+IndexedPngEncoder::~IndexedPngEncoder() {
+    if (compressor_ != nullptr) libdeflate_free_compressor(deflater(compressor_));
+}
+
+std::span<const std::uint8_t> IndexedPngEncoder::encode(const video::Block& frame,
+                                                        const video::Palette& palette) {
+    if (compressor_ == nullptr) return {};
+    for (std::size_t y = 0; y < video::screenHeight; ++y) {
+        std::memcpy(&rows_[y * rowBytes + 1], frame.data() + y * video::screenWidth,
+                    video::screenWidth);
+    }
+    const std::size_t paletteBytes = 3 * video::colourCount;
+    const std::size_t bound = libdeflate_zlib_compress_bound(deflater(compressor_), imageBytes);
+    const std::size_t fileBound =
+        pngSignature.size() + 4 * chunkOverhead + headerBytes + paletteBytes + bound;
+    if (file_.size() < fileBound) file_.resize(fileBound);
+
+    std::uint8_t* out = file_.data();
+    std::memcpy(out, pngSignature.data(), pngSignature.size());
+    out += pngSignature.size();
+
+    std::uint8_t* const header = out + 8;
+    putBig32(header, video::screenWidth);
+    putBig32(header + 4, video::screenHeight);
+    header[8] = bitDepth;
+    header[9] = indexedColour;
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filtering, every row "none"
+    header[12] = 0;  // not interlaced
+    sealChunk(out, "IHDR", headerBytes);
+    out += chunkOverhead + headerBytes;
+
+    const video::RgbPalette rgb = video::expandPalette(palette);
+    for (std::size_t c = 0; c < video::colourCount; ++c) {
+        out[8 + 3 * c] = rgb[c].r;
+        out[8 + 3 * c + 1] = rgb[c].g;
+        out[8 + 3 * c + 2] = rgb[c].b;
+    }
+    sealChunk(out, "PLTE", paletteBytes);
+    out += chunkOverhead + paletteBytes;
+
+    const std::size_t packed =
+        libdeflate_zlib_compress(deflater(compressor_), rows_.data(), imageBytes, out + 8, bound);
+    if (packed == 0) return {};
+    sealChunk(out, "IDAT", packed);
+    out += chunkOverhead + packed;
+
+    sealChunk(out, "IEND", 0);
+    out += chunkOverhead;
+    return {file_.data(), static_cast<std::size_t>(out - file_.data())};
+}
+
+std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string temporary = path + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failure(path, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return failure(path, error);
         }
-        png_write_end(png, info);
-    });
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure(path, error);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure(path, error);
+    }
+    return "";
+}
+
+std::string writeIndexedPng(const std::string& path, const video::Block& frame,
+                            const video::Palette& palette, int level) {
+    IndexedPngEncoder encoder(level);
+    const std::span<const std::uint8_t> file = encoder.encode(frame, palette);
+    if (file.empty()) return failure(path, ENOMEM);
+    return writeWholeFile(path, file);
 }
 
 std::string writeScaledPng(const std::string& path, const video::Block& frame,

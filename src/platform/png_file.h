@@ -5,15 +5,41 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "video/formats.h"
 
 namespace platform {
 
+/// Encodes frames as whole 8-bit indexed 320x200 PNG files in memory: IHDR,
+/// a PLTE of the palette widened to 8 bits, one IDAT of the unfiltered rows
+/// deflated at the level given, IEND. One encoder per thread; it keeps its
+/// compressor and buffers from frame to frame.
+class IndexedPngEncoder {
+  public:
+    /// level: deflate level 0..12 (1 is the fastest that compresses).
+    explicit IndexedPngEncoder(int level);
+    ~IndexedPngEncoder();
+    IndexedPngEncoder(const IndexedPngEncoder&) = delete;
+    IndexedPngEncoder& operator=(const IndexedPngEncoder&) = delete;
+
+    /// The PNG file of the first 64,000 bytes of frame through palette; valid
+    /// until the next call. Empty only when memory ran out.
+    std::span<const std::uint8_t> encode(const video::Block& frame, const video::Palette& palette);
+
+  private:
+    void* compressor_;  // libdeflate's, kept opaque so only png_file.cpp sees it
+    std::vector<std::uint8_t> rows_, file_;
+};
+
+/// Writes bytes to path + ".part" with one write, then renames it to path.
+/// Returns "" or a one-line error; on an error no file of either name is left.
+std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 /// Writes the first 64,000 bytes of frame as an 8-bit indexed 320x200 PNG with
-/// palette widened to 8 bits. zlibLevel 0..9. Returns "" or a one-line error.
+/// palette widened to 8 bits, deflate level 0..12. Returns "" or a one-line error.
 std::string writeIndexedPng(const std::string& path, const video::Block& frame,
-                            const video::Palette& palette, int zlibLevel);
+                            const video::Palette& palette, int level);
 
 /// Writes frame through palette as an RGB PNG, each pixel a scale x scale square.
 /// Returns "" or a one-line error.

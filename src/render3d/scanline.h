@@ -110,8 +110,8 @@ class EdgeWalk {
         const std::int64_t upperRows =
             std::clamp(std::int64_t{middleRow_} - from, std::int64_t{0}, rows);
         a_ = advanced(a_, longSlope_, static_cast<std::uint32_t>(rows));
-        b_ = advanced(advanced(b_, upperSlope_, static_cast<std::uint32_t>(upperRows)),
-                      lowerSlope_, static_cast<std::uint32_t>(rows - upperRows));
+        b_ = advanced(advanced(b_, upperSlope_, static_cast<std::uint32_t>(upperRows)), lowerSlope_,
+                      static_cast<std::uint32_t>(rows - upperRows));
     }
 
     /// Steps both edges past row `row`: A by its slope, B by the upper slope

@@ -1,0 +1,63 @@
+// The recorder's per-frame costs: encoding one refresh as an indexed PNG in
+// memory, and writing that file to disk, on a full-screen textured picture
+// (the hardest kind of frame to compress).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "data/palette.h"
+#include "effects/atlas.h"
+#include "effects/lookup_renderers.h"
+#include "effects/polar_tables.h"
+#include "platform/png_file.h"
+#include "video/screen.h"
+
+namespace {
+
+// The title warp drawn once into a block of its own.
+struct WarpFrame {
+    std::unique_ptr<video::Block> a = std::make_unique<video::Block>();
+    std::unique_ptr<video::Block> atlas = std::make_unique<video::Block>();
+    std::unique_ptr<video::Block> b = std::make_unique<video::Block>();
+    std::unique_ptr<video::Block> picture = std::make_unique<video::Block>();
+    WarpFrame() {
+        video::workBufferA = a.get();
+        video::atlasBuffer = atlas.get();
+        video::workBufferB = b.get();
+        video::renderTarget = picture.get();
+        effects::buildTextureAtlas();
+        effects::buildTitleWarpTables();
+        effects::drawLookupToTarget(effects::quadrantBase2, 0);
+    }
+};
+
+void EncodeIndexedPng(benchmark::State& state) {
+    WarpFrame frame;
+    platform::IndexedPngEncoder encoder(1);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto file = encoder.encode(*frame.picture, data::basePalette);
+        bytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(EncodeIndexedPng)->Unit(benchmark::kMicrosecond);
+
+// Encoding and writing under a temporary name, then the rename, as the recorder does.
+void WriteIndexedPngFile(benchmark::State& state) {
+    WarpFrame frame;
+    platform::IndexedPngEncoder encoder(1);
+    const auto dir = std::filesystem::temp_directory_path() / "vorla-bench-png";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "frame.png").string();
+    for (auto _ : state) {
+        const auto file = encoder.encode(*frame.picture, data::basePalette);
+        benchmark::DoNotOptimize(platform::writeWholeFile(path, file));
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(WriteIndexedPngFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
