@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "meshes/mesh_format.h"
 #include "render3d/geometry.h"
@@ -30,5 +31,14 @@ void loadFaceBlock(MeshFaceTable table, std::uint16_t first, std::uint16_t offse
 /// Corner order is kept, even where the matching vertex copy is a reflection.
 void copyFaceBlock(std::uint16_t source, std::uint16_t first, std::uint16_t count,
                    std::uint16_t delta);
+
+/// One piece and its copies, each right after the one before in both buffers: the
+/// vertex table loaded at vertexFirst with `scale` and the face table at faceFirst
+/// (numbers raised by vertexFirst - 1); then copy k = 1, 2, ... of the piece's
+/// vertices through copies[k - 1] at vertexFirst + k * (vertex entries), and of its
+/// faces at faceFirst + k * (face entries), numbers raised by k * (vertex entries).
+void buildPiece(MeshVertexTable vertices, MeshFaceTable faces, std::uint16_t vertexFirst,
+                std::uint16_t faceFirst, VertexScale scale,
+                std::initializer_list<AxisMap> copies = {});
 
 }  // namespace meshes

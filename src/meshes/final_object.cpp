@@ -9,6 +9,24 @@ namespace {
 
 constexpr VertexScale boxScale = scaleBy(30);
 
+// Where each piece's faces begin, from the layout in objects.h.
+constexpr std::uint16_t bottomEndFaces = finalFaceRuns[0].first;
+constexpr std::uint16_t panelFaces = finalFaceRuns[1].first;
+constexpr std::uint16_t topEndFaces = finalFaceRuns[7].first;
+constexpr std::uint16_t braceFaces = finalFaceRuns[8].first;
+constexpr std::uint16_t crossFaces = finalFaceRuns[12].first;
+constexpr std::uint16_t axleFaces = finalFaceRuns[13].first;
+constexpr std::uint16_t postFaces = finalFaceRuns[14].first;
+constexpr std::uint16_t barFaces = finalFaceRuns[18].first;
+
+// Where each piece's vertices begin; the panels and the cross are named in objects.h.
+constexpr std::uint16_t bottomEndVertices = 1;
+constexpr std::uint16_t topEndVertices = 242;
+constexpr std::uint16_t braceVertices = 333;
+constexpr std::uint16_t axleVertices = 665;
+constexpr std::uint16_t postVertices = 875;
+constexpr std::uint16_t barVertices = 1475;
+
 }  // namespace
 
 void buildFinalObject() {
@@ -17,67 +35,37 @@ void buildFinalObject() {
 
     // Bars: stored along -x at the top; copies along +x, +y, -y at the top,
     // then +x, -x, +y, -y at the bottom.
-    loadVertexBlock(vertexTable(data::finalBarVerts), 1475, boxScale);
-    copyVertexBlock(1475, 1547, 72, AxisMap{-X, -Y, Z});
-    copyVertexBlock(1475, 1619, 72, AxisMap{Y, -X, Z});
-    copyVertexBlock(1475, 1691, 72, AxisMap{-Y, X, Z});
-    copyVertexBlock(1475, 1763, 72, AxisMap{-X, Y, -Z});
-    copyVertexBlock(1475, 1835, 72, AxisMap{X, -Y, -Z});
-    copyVertexBlock(1475, 1907, 72, AxisMap{-Y, -X, -Z});
-    copyVertexBlock(1475, 1979, 72, AxisMap{Y, X, -Z});
-    loadFaceBlock(faceTable(data::finalBarFaces), 2701, 1474);
-    for (std::uint16_t copy = 1; copy < 8; ++copy) {
-        copyFaceBlock(2701, static_cast<std::uint16_t>(2701 + 128 * copy), 128,
-                      static_cast<std::uint16_t>(72 * copy));
-    }
+    buildPiece(vertexTable(data::finalBarVerts), faceTable(data::finalBarFaces), barVertices,
+               barFaces, boxScale,
+               {AxisMap{-X, -Y, Z}, AxisMap{Y, -X, Z}, AxisMap{-Y, X, Z}, AxisMap{-X, Y, -Z},
+                AxisMap{X, -Y, -Z}, AxisMap{-Y, -X, -Z}, AxisMap{Y, X, -Z}});
 
     // Posts near the four vertical edges.
-    loadVertexBlock(vertexTable(data::finalPostVerts), 875, boxScale);
-    copyVertexBlock(875, 1025, 150, AxisMap{-X, -Y, Z});
-    copyVertexBlock(875, 1175, 150, AxisMap{-X, Y, -Z});
-    copyVertexBlock(875, 1325, 150, AxisMap{X, -Y, -Z});
-    loadFaceBlock(faceTable(data::finalPostFaces), 1581, 874);
-    for (std::uint16_t copy = 1; copy < 4; ++copy) {
-        copyFaceBlock(1581, static_cast<std::uint16_t>(1581 + 280 * copy), 280,
-                      static_cast<std::uint16_t>(150 * copy));
-    }
+    buildPiece(vertexTable(data::finalPostVerts), faceTable(data::finalPostFaces), postVertices,
+               postFaces, boxScale, {AxisMap{-X, -Y, Z}, AxisMap{-X, Y, -Z}, AxisMap{X, -Y, -Z}});
 
-    loadVertexBlock(vertexTable(data::finalAxleVerts), 665, boxScale);
-    loadFaceBlock(faceTable(data::finalAxleFaces), 1181, 664);
-
-    loadVertexBlock(vertexTable(data::finalCrossVerts), finalCrossVertices.first, boxScale);
-    loadFaceBlock(faceTable(data::finalCrossFaces), 821, finalCrossVertices.first - 1);
+    buildPiece(vertexTable(data::finalAxleVerts), faceTable(data::finalAxleFaces), axleVertices,
+               axleFaces, boxScale);
+    buildPiece(vertexTable(data::finalCrossVerts), faceTable(data::finalCrossFaces),
+               finalCrossVertices.first, crossFaces, boxScale);
 
     // Braces at the four vertical edges.
-    loadVertexBlock(vertexTable(data::finalBraceVerts), 333, boxScale);
-    copyVertexBlock(333, 371, 38, AxisMap{-X, Y, -Z});
-    copyVertexBlock(333, 409, 38, AxisMap{-X, -Y, Z});
-    copyVertexBlock(333, 447, 38, AxisMap{X, -Y, -Z});
-    loadFaceBlock(faceTable(data::finalBraceFaces), 533, 332);
-    for (std::uint16_t copy = 1; copy < 4; ++copy) {
-        copyFaceBlock(533, static_cast<std::uint16_t>(533 + 72 * copy), 72,
-                      static_cast<std::uint16_t>(38 * copy));
-    }
+    buildPiece(vertexTable(data::finalBraceVerts), faceTable(data::finalBraceFaces), braceVertices,
+               braceFaces, boxScale, {AxisMap{-X, Y, -Z}, AxisMap{-X, -Y, Z}, AxisMap{X, -Y, -Z}});
 
     // The end hubs sit around the panels in both buffers, bottom then top.
-    loadVertexBlock(vertexTable(data::finalEndVerts), 1, boxScale);
-    copyVertexBlock(1, 242, 91, AxisMap{-X, Y, -Z});
-    loadFaceBlock(faceTable(data::finalEndFaces), 1, 0);
-    copyFaceBlock(1, 363, 170, 241);
+    const MeshVertexTable end = vertexTable(data::finalEndVerts);
+    buildPiece(end, faceTable(data::finalEndFaces), bottomEndVertices, bottomEndFaces, boxScale);
+    copyVertexBlock(bottomEndVertices, topEndVertices, end.entries(), AxisMap{-X, Y, -Z});
+    copyFaceBlock(bottomEndFaces, topEndFaces, faceTable(data::finalEndFaces).entries(),
+                  topEndVertices - bottomEndVertices);
 
     // Panels: stored on the side y = -124; copies on z = -124, y = 124,
     // z = 124, x = -124, x = 124.
-    loadVertexBlock(vertexTable(data::finalPanelVerts), finalFirstPanelVertices.first, boxScale);
-    copyVertexBlock(92, 117, 25, AxisMap{-X, Z, Y});
-    copyVertexBlock(92, 142, 25, AxisMap{-X, -Y, Z});
-    copyVertexBlock(92, 167, 25, AxisMap{X, Z, -Y});
-    copyVertexBlock(92, 192, 25, AxisMap{Y, Z, X});
-    copyVertexBlock(92, 217, 25, AxisMap{-Y, Z, -X});
-    loadFaceBlock(faceTable(data::finalPanelFaces), 171, 91);
-    for (std::uint16_t copy = 1; copy < 6; ++copy) {
-        copyFaceBlock(171, static_cast<std::uint16_t>(171 + 32 * copy), 32,
-                      static_cast<std::uint16_t>(25 * copy));
-    }
+    buildPiece(vertexTable(data::finalPanelVerts), faceTable(data::finalPanelFaces),
+               finalFirstPanelVertices.first, panelFaces, boxScale,
+               {AxisMap{-X, Z, Y}, AxisMap{-X, -Y, Z}, AxisMap{X, Z, -Y}, AxisMap{Y, Z, X},
+                AxisMap{-Y, Z, -X}});
 }
 
 }  // namespace meshes

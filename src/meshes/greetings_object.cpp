@@ -9,47 +9,55 @@ namespace {
 constexpr VertexScale coilScale = scaleBy(4);
 constexpr VertexScale bodyScale = scaleBy(23);
 
+// Where each piece's faces begin, from the layout in objects.h.
+constexpr std::uint16_t hubFaces = greetingsFaceRuns[0].first;
+constexpr std::uint16_t coil1Faces = greetingsFaceRuns[1].first;
+constexpr std::uint16_t coil2Faces = greetingsFaceRuns[2].first;
+constexpr std::uint16_t capFaces = greetingsFaceRuns[3].first;
+constexpr std::uint16_t coil3Faces = greetingsFaceRuns[4].first;
+constexpr std::uint16_t plateFaces = greetingsFaceRuns[5].first;
+constexpr std::uint16_t pegFaces = greetingsFaceRuns[7].first;
+constexpr std::uint16_t rimFaces = greetingsFaceRuns[11].first;
+
+// Where each piece's vertices begin; the coils are named in objects.h.
+constexpr std::uint16_t hubVertices = 1;
+constexpr std::uint16_t capVertices = 496;
+constexpr std::uint16_t plateVertices = 730;
+constexpr std::uint16_t pegVertices = 932;
+constexpr std::uint16_t rimVertices = 1284;
+
 }  // namespace
 
 void buildGreetingsObject() {
     render3d::meshVertexCount = greetingsVertexTotal;
     render3d::meshFaceCount = greetingsFaceTotal;
 
-    loadVertexBlock(vertexTable(data::greetHubVerts), 1, bodyScale);
-    loadFaceBlock(faceTable(data::greetHubFaces), 1, 0);
+    buildPiece(vertexTable(data::greetHubVerts), faceTable(data::greetHubFaces), hubVertices,
+               hubFaces, bodyScale);
 
     // The three coils share one face table: same ring layout, own vertices.
-    loadVertexBlock(vertexTable(data::greetCoilVerts1), greetCoil1Vertices.first, coilScale);
-    loadFaceBlock(faceTable(data::greetCoilFaces), 211, greetCoil1Vertices.first - 1);
-    loadVertexBlock(vertexTable(data::greetCoilVerts2), greetCoil2Vertices.first, coilScale);
-    loadFaceBlock(faceTable(data::greetCoilFaces), 591, greetCoil2Vertices.first - 1);
-
-    loadVertexBlock(vertexTable(data::greetCapVerts), 496, bodyScale);
-    loadFaceBlock(faceTable(data::greetCapFaces), 971, 495);
-
-    loadVertexBlock(vertexTable(data::greetCoilVerts3), greetCoil3Vertices.first, coilScale);
-    loadFaceBlock(faceTable(data::greetCoilFaces), 1051, greetCoil3Vertices.first - 1);
+    const MeshFaceTable coilFaces = faceTable(data::greetCoilFaces);
+    buildPiece(vertexTable(data::greetCoilVerts1), coilFaces, greetCoil1Vertices.first, coil1Faces,
+               coilScale);
+    buildPiece(vertexTable(data::greetCoilVerts2), coilFaces, greetCoil2Vertices.first, coil2Faces,
+               coilScale);
+    buildPiece(vertexTable(data::greetCapVerts), faceTable(data::greetCapFaces), capVertices,
+               capFaces, bodyScale);
+    buildPiece(vertexTable(data::greetCoilVerts3), coilFaces, greetCoil3Vertices.first, coil3Faces,
+               coilScale);
 
     // The second plate is the first turned half a turn about y.
-    loadVertexBlock(vertexTable(data::greetPlateVerts), 730, bodyScale);
-    copyVertexBlock(730, 831, 101, AxisMap{-X, Y, -Z});
-    loadFaceBlock(faceTable(data::greetPlateFaces), 1431, 729);
-    copyFaceBlock(1431, 1621, 190, 101);
+    buildPiece(vertexTable(data::greetPlateVerts), faceTable(data::greetPlateFaces), plateVertices,
+               plateFaces, bodyScale, {AxisMap{-X, Y, -Z}});
 
     // Pegs on the +x, -x, +y and -y sides.
-    loadVertexBlock(vertexTable(data::greetPegVerts), 932, bodyScale);
-    copyVertexBlock(932, 1020, 88, AxisMap{-X, -Y, Z});
     // faithful: the +y and -y pegs are mirror images (x and y exchanged) while
     // their faces keep the table's winding, so those two are drawn inside out.
-    copyVertexBlock(932, 1108, 88, AxisMap{Y, X, Z});
-    copyVertexBlock(932, 1196, 88, AxisMap{-Y, -X, Z});
-    loadFaceBlock(faceTable(data::greetPegFaces), 1811, 931);
-    copyFaceBlock(1811, 1971, 160, 88);
-    copyFaceBlock(1811, 2131, 160, 176);
-    copyFaceBlock(1811, 2291, 160, 264);
+    buildPiece(vertexTable(data::greetPegVerts), faceTable(data::greetPegFaces), pegVertices,
+               pegFaces, bodyScale, {AxisMap{-X, -Y, Z}, AxisMap{Y, X, Z}, AxisMap{-Y, -X, Z}});
 
-    loadVertexBlock(vertexTable(data::greetRimVerts), 1284, bodyScale);
-    loadFaceBlock(faceTable(data::greetRimFaces), 2451, 1283);
+    buildPiece(vertexTable(data::greetRimVerts), faceTable(data::greetRimFaces), rimVertices,
+               rimFaces, bodyScale);
 }
 
 }  // namespace meshes
