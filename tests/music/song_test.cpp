@@ -166,9 +166,53 @@ TEST(SongModule, SustainingInstrumentsLoopWithoutAClick) {
     EXPECT_GE(looped, 3);
 }
 
-// Only F04 (once, at the start), Cxx, Axy and E9x: nothing that ends a pattern
-// early, jumps, pans or changes the pace, so every player keeps the same clock.
-TEST(SongModule, UsesOnlySpeedFourVolumeSlideAndRetriggerEffects) {
+// Any effect that leaves the row clock and the panning alone is the song's to
+// use. Nothing may end a pattern early, jump, loop or hold a row (Bxx, Dxx,
+// E6x, EEx), change the pace after the first row (Fxx) or pan (8xx, E8x):
+// every player then keeps the same clock, and the demo's centred channels
+// stay centred.
+bool slidesOneWay(int param) {  // Axy, 5xy, 6xy: up x or down y, not both
+    return (param & 0x0F) == 0 || (param & 0xF0) == 0;
+}
+
+std::string effectFault(const Cell& c) {
+    const int x = c.param >> 4, y = c.param & 0x0F;
+    switch (c.effect) {
+        case 0x0:  // arpeggio (or nothing)
+        case 0x1:  // slide up
+        case 0x2:  // slide down
+        case 0x3:  // glide to the note
+        case 0x4:  // vibrato
+        case 0x7:  // tremolo
+        case 0x9:  // sample offset
+            return "";
+        case 0x5:
+        case 0x6:
+        case 0xA:
+            return slidesOneWay(c.param) ? "" : "slides up and down at once";
+        case 0xC:
+            return c.param <= maxVolume ? "" : "volume above 64";
+        case 0xE:
+            switch (x) {
+                case 0x1:  // fine slides up, down
+                case 0x2:
+                case 0xA:  // fine volume slides up, down
+                case 0xB:
+                case 0xC:  // note cut
+                    return "";
+                case 0x9:
+                    return y != 0 ? "" : "E90 retriggers nothing";
+                case 0xD:
+                    return y < 4 ? "" : "a note delayed past the row's last tick never plays";
+                default:
+                    return "extended command E" + std::to_string(x) + "x";
+            }
+        default:
+            return "effect " + std::to_string(c.effect);
+    }
+}
+
+TEST(SongModule, UsesOnlyEffectsThatKeepTheRowClockAndThePanning) {
     const int first = song()[orderAt];
     int speedEffects = 0;
     for (int p = 0; p < patternCount; ++p) {
@@ -180,36 +224,43 @@ TEST(SongModule, UsesOnlySpeedFourVolumeSlideAndRetriggerEffects) {
                 if (c.period != 0) {
                     EXPECT_NE(std::find(periods.begin(), periods.end(), c.period), periods.end())
                         << "period " << c.period;
-                    EXPECT_GE(c.instrument, 1);
                     EXPECT_LE(c.instrument, recordsWithData);
+                    // A note without an instrument is a glide from the sounding one.
+                    if (c.instrument == 0) {
+                        EXPECT_TRUE(c.effect == 0x3 || c.effect == 0x5);
+                    }
                 }
-                switch (c.effect) {
-                    case 0x0:
-                        EXPECT_EQ(c.param, 0) << "0xy is an arpeggio";
-                        break;
-                    case 0xA:
-                        EXPECT_TRUE((c.param & 0x0F) == 0 || (c.param & 0xF0) == 0);
-                        break;
-                    case 0xC:
-                        EXPECT_LE(c.param, maxVolume);
-                        break;
-                    case 0xE:
-                        EXPECT_EQ(c.param & 0xF0, 0x90) << "only E9x";
-                        EXPECT_NE(c.param & 0x0F, 0);
-                        break;
-                    case 0xF:
-                        EXPECT_EQ(c.param, 4);
-                        EXPECT_EQ(p, first);
-                        EXPECT_EQ(row, 0u);
-                        ++speedEffects;
-                        break;
-                    default:
-                        ADD_FAILURE() << "effect " << std::hex << c.effect << c.param;
+                if (c.effect == 0xF) {
+                    EXPECT_EQ(c.param, 4);
+                    EXPECT_EQ(p, first);
+                    EXPECT_EQ(row, 0u);
+                    ++speedEffects;
+                    continue;
                 }
+                EXPECT_EQ(effectFault(c), "") << std::hex << c.effect << " " << c.param;
             }
         }
     }
     EXPECT_EQ(speedEffects, 1);
+}
+
+// The check itself: each forbidden effect is caught, each allowed one passes.
+TEST(SongModule, EffectCheckTellsAllowedFromForbidden) {
+    struct Case {
+        int effect, param;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0x0, 0x37, true},  {0x3, 0xFF, true},  {0x4, 0x82, true},  {0x5, 0x04, true},
+        {0x6, 0x40, true},  {0x9, 0x10, true},  {0xA, 0x0F, true},  {0xC, 64, true},
+        {0xE, 0x93, true},  {0xE, 0xC2, true},  {0xE, 0xD2, true},  {0xE, 0xA1, true},
+        {0xA, 0x11, false}, {0xC, 65, false},   {0x8, 0x80, false}, {0xB, 0x00, false},
+        {0xD, 0x00, false}, {0xE, 0x61, false}, {0xE, 0x8F, false}, {0xE, 0xE2, false},
+        {0xE, 0x90, false}, {0xE, 0xD4, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(effectFault({0, 0, c.effect, c.param}).empty(), c.allowed)
+            << std::hex << c.effect << " " << c.param;
 }
 
 // ---------------------------------------------------------------- the generator
@@ -296,6 +347,36 @@ double dbfs(double rms) {
     return rms > 0 ? 20.0 * std::log10(rms / fullScale) : -120.0;
 }
 
+/// The left channel of interleaved stereo through a band-pass from `low` to
+/// `high` Hz: second-order Butterworth high-pass then low-pass.
+std::vector<double> bandOf(const std::vector<std::int16_t>& stereo, double low, double high) {
+    struct Biquad {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        Biquad(double hz, bool highPass) {
+            const double w = 2.0 * std::acos(-1.0) * hz / platform::sampleRate;
+            const double alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+            const double a0 = 1.0 + alpha;
+            const double side = highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
+            b0 = side / a0;
+            b1 = (highPass ? -2.0 : 2.0) * side / a0;
+            b2 = side / a0;
+            a1 = -2.0 * c / a0;
+            a2 = (1.0 - alpha) / a0;
+        }
+        double step(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    Biquad highPass(low, true), lowPass(high, false);
+    std::vector<double> out;
+    out.reserve(stereo.size() / 2);
+    for (std::size_t i = 0; i < stereo.size(); i += 2)
+        out.push_back(lowPass.step(highPass.step(stereo[i])));
+    return out;
+}
+
 // The demo's set-up (master volume 48, all channels centred) on the offline
 // recorder, waiting refresh by refresh until position 18 begins.
 class SongAsPlayed : public ::testing::Test {
@@ -318,6 +399,15 @@ class SongAsPlayed : public ::testing::Test {
         for (std::size_t f = first * framesPerRow; f < last * framesPerRow && 2 * f < a.size();
              ++f, ++n)
             sum += double(a[2 * f]) * a[2 * f];
+        return n ? std::sqrt(sum / double(n)) : 0.0;
+    }
+    // The same over one signal per frame, such as a band of the left channel.
+    static double rowsRms(const std::vector<double>& mono, std::size_t first, std::size_t last) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t f = first * framesPerRow; f < last * framesPerRow && f < mono.size();
+             ++f, ++n)
+            sum += mono[f] * mono[f];
         return n ? std::sqrt(sum / double(n)) : 0.0;
     }
     static testing_support::InProcessRecording* recording;
@@ -365,17 +455,27 @@ TEST_F(SongAsPlayed, PositionsTwoToSixteenAreNotWeak) {
 }
 
 // The picture's cues land on accents: each cue row is clearly louder than the
-// row before it (the credit lines, each greeted name, the tunnel's start, the flashes).
+// row before it (the credit lines, each greeted name, every scene change and
+// both flashes); at a scene change or a flash the 2-10 kHz band rises as
+// well, so the hit is heard as a new attack, not only as more bass.
 TEST_F(SongAsPlayed, CuesOfThePictureAreAccentsInTheMusic) {
     struct Cue {
         std::size_t position, row;
+        bool brightens;
     };
-    std::vector<Cue> cues = {{1, 14}, {1, 18}, {1, 28}, {1, 32}, {5, 60}, {7, 0}, {13, 0}};
-    for (std::size_t row = 0; row < rowsPerPosition; row += 4) cues.push_back({4, row});
+    std::vector<Cue> cues = {{1, 14, false}, {1, 18, false}, {1, 28, false}, {1, 32, false},
+                             {2, 0, true},   {5, 60, true},  {7, 0, true},   {8, 0, true},
+                             {12, 0, true},  {13, 0, true},  {14, 0, true}};
+    for (std::size_t row = 0; row < rowsPerPosition; row += 4) cues.push_back({4, row, false});
+    const std::vector<double> band = bandOf(recording->audio, 2000.0, 10000.0);
     for (const Cue& c : cues) {
         const std::size_t r = c.position * rowsPerPosition + c.row;
         EXPECT_GE(dbfs(rowsRms(r, r + 1)) - dbfs(rowsRms(r - 1, r)), accentDb)
             << "position " << c.position << " row " << c.row;
+        if (c.brightens) {
+            EXPECT_GE(dbfs(rowsRms(band, r, r + 1)) - dbfs(rowsRms(band, r - 1, r)), accentDb)
+                << "2-10 kHz at position " << c.position << " row " << c.row;
+        }
     }
 }
 

@@ -17,15 +17,17 @@ namespace songgen {
 namespace {
 
 constexpr int notesPerOctave = 12;
-constexpr int noPitch = -1000;  ///< PhraseRow::pitch of a row that starts no note
-constexpr int maxSpeed = 31;    ///< Fxx above this would set the tempo instead
-constexpr int maxNibble = 15;   ///< the x and y of Axy and E9x
+constexpr int noPitch = -1000;               ///< PhraseRow::pitch of a row that starts no note
+constexpr int maxSpeed = 31;                 ///< Fxx above this would set the tempo instead
+constexpr int maxNibble = 15;                ///< the x and y of Axy and Exy
+constexpr std::uint8_t fastestGlide = 0xFF;  ///< 3FF: any note of the range within one tick
 
 /// One row of a phrase before it is placed: the pitch is still a true pitch
 /// (semitones) for pitched instruments, so that a placement can transpose it.
 struct PhraseRow {
     int pitch = noPitch;
-    bool mapped = true;  ///< pitch is a true pitch (false: a MOD note of a drum)
+    bool mapped = true;   ///< pitch is a true pitch (false: a MOD note of a drum)
+    bool legato = false;  ///< a glide to the pitch: the cell names no instrument
     int instrument = 0;
     std::uint8_t effect = effectNone;
     std::uint8_t param = 0;
@@ -36,7 +38,44 @@ struct Phrase {
     int step = 1;
     std::vector<PhraseRow> rows;
     int line = 0;
+    std::uint8_t vibrato = 0;  ///< 4xy put on the held rows of each note (0: none)
+    int vibratoAfter = 2;      ///< rows after a note before its vibrato starts
 };
+
+/// A channel that plays another channel's cells of the same pattern some rows
+/// later and quieter: an echo.
+struct Echo {
+    int source = 0;  ///< channel 0..7
+    int delay = 0;   ///< rows
+    int volume = 0;  ///< 0..64, relative to the source's volume
+};
+
+/// The phrase's rows with its vibrato written out: every row that holds a
+/// note (no new note, no cut, no effect of its own) from `vibratoAfter` rows
+/// after the note on carries 4xy, and a volume slide there becomes 6xy so
+/// that the vibrato goes on under it.
+std::vector<PhraseRow> withVibrato(const Phrase& p) {
+    std::vector<PhraseRow> rows = p.rows;
+    if (p.vibrato == 0) return rows;
+    bool sounding = false;
+    int held = 0;
+    for (PhraseRow& row : rows) {
+        if (row.pitch != noPitch) {
+            sounding = true;
+            held = 0;
+            continue;
+        }
+        if (row.effect == effectSetVolume && row.param == 0) sounding = false;
+        if (!sounding || ++held < p.vibratoAfter) continue;
+        if (row.effect == effectNone && row.param == 0) {
+            row.effect = effectVibrato;
+            row.param = p.vibrato;
+        } else if (row.effect == effectVolumeSlide) {
+            row.effect = effectVibratoSlide;
+        }
+    }
+    return rows;
+}
 
 /// The line split into words; quoted text stays one word (without quotes).
 /// A word that begins with '#' starts a comment (a '#' inside a word is a sharp).
@@ -89,6 +128,31 @@ int readNumber(std::string_view text, std::size_t& pos, int lo, int hi, int line
     const std::size_t start = pos;
     while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
     return needInt(text.substr(start, pos - start), lo, hi, lineNo, what);
+}
+
+/// Reads exactly two hex digits at text[pos...] (a tracker's parameter); advances pos.
+std::uint8_t readHexPair(std::string_view text, std::size_t& pos, int lineNo, const char* what) {
+    int value = 0;
+    for (int k = 0; k < 2; ++k, ++pos) {
+        const char c = pos < text.size() ? text[pos] : '\0';
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                      : -1;
+        if (digit < 0)
+            throw ScoreError(lineNo, std::string(what) + " takes two hex digits (00 to FF) in \"" +
+                                         std::string(text) + "\"");
+        value = value * 16 + digit;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+/// Two hex digits if they follow, otherwise `fallback`.
+std::uint8_t hexPairOr(std::string_view text, std::size_t& pos, int lineNo, const char* what,
+                       std::uint8_t fallback) {
+    const char c = pos < text.size() ? text[pos] : '\0';
+    if (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))
+        return readHexPair(text, pos, lineNo, what);
+    return fallback;
 }
 
 constexpr std::string_view noteNames = "C-C#D-D#E-F-F#G-G#A-A#B-";
@@ -201,6 +265,13 @@ class Reader {
                 p.instrument = needInt(w[i + 1], 1, sampleRecordCount, lineNo, "instrument");
             else if (w[i] == "step")
                 p.step = needInt(w[i + 1], 1, rowsPerPattern, lineNo, "step");
+            else if (w[i] == "vibrato") {
+                std::size_t at = 0;
+                p.vibrato = readHexPair(w[i + 1], at, lineNo, "vibrato");
+                if (at != w[i + 1].size() || p.vibrato == 0)
+                    throw ScoreError(lineNo, "vibrato takes two hex digits, speed and depth");
+            } else if (w[i] == "after")
+                p.vibratoAfter = needInt(w[i + 1], 1, rowsPerPattern, lineNo, "vibrato delay");
             else
                 throw ScoreError(lineNo, "unexpected \"" + w[i] + "\" in phrase");
         }
@@ -228,14 +299,20 @@ class Reader {
             throw ScoreError(lineNo, "phrase is longer than a pattern");
     }
 
-    // token: head (. x X ^ or a note) then at most one effect (vNN <N >N rN)
-    // and an optional instrument :N.
+    // token: head (. x X ^ or a note) then at most one effect and an optional
+    // instrument :N. The effects, in tracker terms:
+    //   vNN Cxx   <N AN0   >N A0N   <<N EAN   >>N EBN   rN E9N   kN ECN   wN EDN
+    //   aXY 0XY   uXX 1XX  dXX 2XX  /[XX] 3XX (legato: no instrument, so no restart)
+    //   ~[XY] 4XY  /<N /> N 5xy   ~<N ~>N 6xy   tXY 7XY   oXX 9XX
+    // (N decimal, XY two hex digits as a tracker shows them).
     PhraseRow parseToken(std::string_view t, int phraseInstrument, int lineNo) {
         PhraseRow row;
         std::size_t pos = 0;
         int instrument = phraseInstrument;
         bool hasNote = false;
         bool accent = false;
+        bool legato = false;
+        bool instrumentGiven = false;
         if (t.empty()) throw ScoreError(lineNo, "empty token");
         if (t[0] == '.') {
             pos = 1;
@@ -265,24 +342,65 @@ class Reader {
             row.effect = effect;
             row.param = param;
         };
+        auto nibble = [&](const char* what, int lo) {
+            return static_cast<std::uint8_t>(readNumber(t, pos, lo, maxNibble, lineNo, what));
+        };
+        auto extended = [&](std::uint8_t command, const char* what, int lo) {
+            setEffect(effectExtended, static_cast<std::uint8_t>(command | nibble(what, lo)));
+        };
+        // A slide right after / or ~: the glide or vibrato goes on under it.
+        auto slideAfter = [&](std::uint8_t withSlide) {
+            if (pos < t.size() && (t[pos] == '<' || t[pos] == '>')) {
+                const bool up = t[pos++] == '<';
+                const std::uint8_t n = nibble(up ? "slide up" : "slide down", 1);
+                setEffect(withSlide, static_cast<std::uint8_t>(up ? n << 4 : n));
+                return true;
+            }
+            return false;
+        };
         while (pos < t.size()) {
             const char c = t[pos++];
             if (c == 'v') {
                 setEffect(effectSetVolume, static_cast<std::uint8_t>(
                                                readNumber(t, pos, 0, maxVolume, lineNo, "volume")));
-            } else if (c == '<') {
-                setEffect(effectVolumeSlide,
-                          static_cast<std::uint8_t>(
-                              readNumber(t, pos, 1, maxNibble, lineNo, "slide up") << 4));
-            } else if (c == '>') {
-                setEffect(effectVolumeSlide, static_cast<std::uint8_t>(readNumber(
-                                                 t, pos, 1, maxNibble, lineNo, "slide down")));
+            } else if (c == '<' || c == '>') {
+                const bool up = c == '<';
+                if (pos < t.size() && t[pos] == c) {
+                    ++pos;
+                    extended(up ? extendedFineSlideUp : extendedFineSlideDown, "fine slide", 1);
+                } else {
+                    const std::uint8_t n = nibble(up ? "slide up" : "slide down", 1);
+                    setEffect(effectVolumeSlide, static_cast<std::uint8_t>(up ? n << 4 : n));
+                }
             } else if (c == 'r') {
-                setEffect(effectExtended, static_cast<std::uint8_t>(
-                                              retriggerCommand | readNumber(t, pos, 1, maxNibble,
-                                                                            lineNo, "retrigger")));
+                extended(extendedRetrigger, "retrigger", 1);
+            } else if (c == 'k') {
+                extended(extendedNoteCut, "note cut tick", 0);
+            } else if (c == 'w') {
+                extended(extendedNoteDelay, "note delay tick", 1);
+            } else if (c == 'a') {
+                const std::uint8_t xy = readHexPair(t, pos, lineNo, "arpeggio");
+                if (xy == 0) throw ScoreError(lineNo, "arpeggio a00 does nothing");
+                setEffect(effectArpeggio, xy);
+            } else if (c == 'u') {
+                setEffect(effectPortaUp, readHexPair(t, pos, lineNo, "slide up speed"));
+            } else if (c == 'd') {
+                setEffect(effectPortaDown, readHexPair(t, pos, lineNo, "slide down speed"));
+            } else if (c == '/') {
+                legato = hasNote;
+                if (!slideAfter(effectTonePortaSlide))
+                    setEffect(effectTonePorta,
+                              hexPairOr(t, pos, lineNo, "glide speed", hasNote ? fastestGlide : 0));
+            } else if (c == '~') {
+                if (!slideAfter(effectVibratoSlide))
+                    setEffect(effectVibrato, hexPairOr(t, pos, lineNo, "vibrato", 0));
+            } else if (c == 't') {
+                setEffect(effectTremolo, readHexPair(t, pos, lineNo, "tremolo"));
+            } else if (c == 'o') {
+                setEffect(effectSampleOffset, readHexPair(t, pos, lineNo, "sample offset"));
             } else if (c == ':') {
                 instrument = readNumber(t, pos, 1, sampleRecordCount, lineNo, "instrument");
+                instrumentGiven = true;
             } else {
                 throw ScoreError(lineNo, "\"" + std::string(t) + "\": unknown modifier '" +
                                              std::string(1, c) + "'");
@@ -292,9 +410,13 @@ class Reader {
             row.effect = effectSetVolume;
             row.param = maxVolume;
         }
+        if (legato && instrumentGiven)
+            throw ScoreError(lineNo, "\"" + std::string(t) +
+                                         "\": a glide keeps the sounding instrument, so no :N");
         if (hasNote) {
             const Instrument& ins = instrumentNumbered(instrument, lineNo);
             row.instrument = instrument;
+            row.legato = legato;
             if (row.pitch == -1) {
                 if (ins.pitched)
                     throw ScoreError(lineNo, "'x' needs an unpitched voice; write a note");
@@ -324,11 +446,14 @@ class Reader {
                 if (it == defined_.end())
                     throw ScoreError(lineNo, "pattern " + w[i] + " is not defined above");
                 start = it->second;
+                openEchoes_ = echoes_[from];
             } else if (i != 2 || w[i] == "from") {
                 throw ScoreError(lineNo, "unexpected \"" + w[i] + "\" in pattern");
             }
         }
+        if (std::find(w.begin(), w.end(), "from") == w.end()) openEchoes_.clear();
         openPattern_ = std::make_unique<Pattern>(start);
+        openPatternLine_ = lineNo;
         openPatternNumber_ = number;
     }
 
@@ -336,6 +461,19 @@ class Reader {
     void addChannel(const std::vector<std::string>& w, int lineNo) {
         const std::string chText = w[0].substr(0, w[0].size() - 1);
         const int ch = needInt(chText, 1, channelCount, lineNo, "channel") - 1;
+        openEchoes_.erase(ch);
+        if (w.size() >= 2 && w[1] == "echo") {
+            // CHANNEL: echo SOURCE ROWS @VOLUME
+            if (w.size() != 5 || w[4].empty() || w[4][0] != '@')
+                throw ScoreError(lineNo, "an echo reads: echo CHANNEL ROWS @VOLUME");
+            Echo e;
+            e.source = needInt(w[2], 1, channelCount, lineNo, "echoed channel") - 1;
+            e.delay = needInt(w[3], 1, rowsPerPattern - 1, lineNo, "echo delay");
+            e.volume = needInt(w[4].substr(1), 1, maxVolume, lineNo, "echo volume");
+            if (e.source == ch) throw ScoreError(lineNo, "a channel cannot echo itself");
+            openEchoes_[ch] = e;
+            return;
+        }
         int row = 0;
         auto put = [&](const PhraseRow& pr, int transpose) {
             if (row >= rowsPerPattern) throw ScoreError(lineNo, "channel is longer than 64 rows");
@@ -343,7 +481,7 @@ class Reader {
             cell.effect = pr.effect;
             cell.param = pr.param;
             if (pr.pitch != noPitch) {
-                cell.instrument = pr.instrument;
+                cell.instrument = pr.legato ? 0 : pr.instrument;
                 if (pr.mapped) {
                     const Instrument& ins = instrumentNumbered(pr.instrument, lineNo);
                     cell.note = pr.pitch + transpose - ins.lowestPitch;
@@ -395,7 +533,7 @@ class Reader {
             if (it->second.rows.empty())
                 throw ScoreError(lineNo, "phrase \"" + std::string(item) + "\" has no bars");
             for (int k = 0; k < count; ++k)
-                for (PhraseRow pr : it->second.rows) {
+                for (PhraseRow pr : withVibrato(it->second)) {
                     const bool plainNote =
                         pr.pitch != noPitch && pr.effect == effectNone && pr.param == 0;
                     if (atVolume >= 0 && plainNote) {
@@ -411,8 +549,38 @@ class Reader {
     }
 
     void finishPattern() {
-        defined_[openPatternNumber_] = *openPattern_;
+        Pattern& pattern = *openPattern_;
+        for (const auto& [ch, echo] : openEchoes_) {
+            if (openEchoes_.count(echo.source))
+                throw ScoreError(openPatternLine_, "pattern " + std::to_string(openPatternNumber_) +
+                                                       ": an echo of an echo");
+            for (int r = rowsPerPattern - 1; r >= 0; --r) {
+                const auto row = static_cast<std::size_t>(r);
+                const auto dest = static_cast<std::size_t>(ch);
+                pattern[row][dest] =
+                    r < echo.delay ? Cell{}
+                                   : echoed(pattern[row - static_cast<std::size_t>(echo.delay)]
+                                                   [static_cast<std::size_t>(echo.source)],
+                                            echo.volume);
+            }
+        }
+        defined_[openPatternNumber_] = pattern;
+        echoes_[openPatternNumber_] = openEchoes_;
         openPattern_.reset();
+    }
+
+    /// The source's cell as its echo plays it: volumes scaled by volume/64, a
+    /// note that starts its instrument given the scaled volume of its own.
+    Cell echoed(const Cell& source, int volume) const {
+        Cell cell = source;
+        auto scaled = [&](int v) { return static_cast<std::uint8_t>(v * volume / maxVolume); };
+        if (cell.effect == effectSetVolume) {
+            cell.param = scaled(cell.param);
+        } else if (cell.note != noNote && cell.instrument != 0) {
+            cell.effect = effectSetVolume;
+            cell.param = scaled(instrumentNumbered(cell.instrument, openPatternLine_).volume);
+        }
+        return cell;
     }
 
     Song finish() {
@@ -453,6 +621,9 @@ class Reader {
     Phrase* openPhrase_ = nullptr;
     std::unique_ptr<Pattern> openPattern_;
     int openPatternNumber_ = 0;
+    int openPatternLine_ = 0;
+    std::map<int, Echo> openEchoes_;             // channel 0..7 -> what it echoes
+    std::map<int, std::map<int, Echo>> echoes_;  // per defined pattern, for "from"
 };
 
 }  // namespace

@@ -18,14 +18,36 @@ constexpr int maxVolume = 64;     ///< sample and channel volume 0..64
 constexpr int noNote = -1;        ///< Cell::note when the cell starts no note
 
 /// MOD effect numbers the score may produce (the high nibble of byte 2).
+/// Every one of them leaves the row clock and the panning alone: no pattern
+/// break, position jump, pattern loop or delay, no speed change after the
+/// first row and no panning.
 enum Effect : std::uint8_t {
-    effectNone = 0x0,         ///< with parameter 0: no effect at all
-    effectVolumeSlide = 0xA,  ///< Axy: up x or down y per tick after the first
-    effectSetVolume = 0xC,    ///< Cxx: channel volume 0..64
-    effectExtended = 0xE,     ///< E9x (retrigger every x ticks) is the only one used
-    effectSetSpeed = 0xF,     ///< Fxx with xx < 32: ticks per row
+    effectArpeggio = 0x0,        ///< 0xy (xy != 0): base, +x, +y semitones, a tick each
+    effectPortaUp = 0x1,         ///< 1xx: period down by xx per tick after the first
+    effectPortaDown = 0x2,       ///< 2xx: period up by xx per tick after the first
+    effectTonePorta = 0x3,       ///< 3xx: glide to the row's note by xx a tick (00: go on)
+    effectVibrato = 0x4,         ///< 4xy: speed x, depth y (00: go on as before)
+    effectTonePortaSlide = 0x5,  ///< 5xy: the glide goes on, volume slides as Axy
+    effectVibratoSlide = 0x6,    ///< 6xy: the vibrato goes on, volume slides as Axy
+    effectTremolo = 0x7,         ///< 7xy: volume wobble, speed x, depth y
+    effectSampleOffset = 0x9,    ///< 9xx: start the note xx * 256 bytes into its sample
+    effectVolumeSlide = 0xA,     ///< Axy: up x or down y per tick after the first
+    effectSetVolume = 0xC,       ///< Cxx: channel volume 0..64
+    effectExtended = 0xE,        ///< Exy: x picks one of the commands below
+    effectSetSpeed = 0xF,        ///< Fxx with xx < 32: ticks per row
 };
-constexpr std::uint8_t retriggerCommand = 0x90;  ///< E9x: high nibble of the Exy parameter
+constexpr std::uint8_t effectNone = effectArpeggio;  ///< with parameter 0: no effect at all
+
+/// The Exy commands the score may produce (the high nibble of the parameter).
+enum Extended : std::uint8_t {
+    extendedFinePortaUp = 0x10,    ///< E1x: period down by x once, on the first tick
+    extendedFinePortaDown = 0x20,  ///< E2x: period up by x once
+    extendedRetrigger = 0x90,      ///< E9x: restart the sample every x ticks
+    extendedFineSlideUp = 0xA0,    ///< EAx: volume up by x once
+    extendedFineSlideDown = 0xB0,  ///< EBx: volume down by x once
+    extendedNoteCut = 0xC0,        ///< ECx: volume 0 on tick x
+    extendedNoteDelay = 0xD0,      ///< EDx: the row's note starts on tick x
+};
 
 /// One channel of one row: a note (MOD note index 0..35 or noNote), the
 /// instrument that plays it (1..31, 0 = none) and one effect with its parameter.

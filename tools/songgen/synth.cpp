@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace songgen {
@@ -30,7 +31,6 @@ constexpr std::array<int, modNoteCount> protrackerPeriods = {
 
 // MOD notes by name, for the voices' reference notes.
 constexpr int noteA1 = 9;
-constexpr int noteC3 = 24;
 constexpr int noteA2 = 21;
 constexpr int noteG3 = 31;
 constexpr int noteA3 = 33;
@@ -173,19 +173,23 @@ std::size_t evenSamples(double seconds, double rate) {
 
 // --- drums (unpitched, made for their natural note) ----------------------
 
-/// A pitch-swept sine with a short click on top, softly saturated.
+/// A short pitch-swept sine whose body sits at 65-200 Hz, driven into a soft
+/// clip for its harmonics, with a click of filtered noise and a blip on top:
+/// punch rather than boom, so the bass keeps the lowest octave to itself.
 void kick(Render& r) {
-    const std::size_t n = evenSamples(0.40, r.rate);
+    const std::size_t n = evenSamples(0.30, r.rate);
     Noise noise(0x4B1C4u);
-    Filter clickFilter;
-    Oscillator body;
+    Filter clickFilter, blipFilter;
+    Oscillator body, blip;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = r.time(i);
-        const double f = 44.0 + 120.0 * std::exp(-t / 0.030) + 90.0 * std::exp(-t / 0.005);
-        const double amp = t < 0.05 ? 1.0 : std::exp(-(t - 0.05) / 0.16);
+        const double f = 66.0 + 105.0 * std::exp(-t / 0.030) + 260.0 * std::exp(-t / 0.004);
+        const double amp = rise(t, 0.0006) * (t < 0.020 ? 1.0 : std::exp(-(t - 0.020) / 0.120));
         const double click =
-            clickFilter.step(noise.next(), 3200.0, 0.8, r.rate).band * std::exp(-t / 0.0025);
-        r.out.push_back(std::tanh(1.8 * (body.sine(f / r.rate) * amp + 0.9 * click)));
+            clickFilter.step(noise.next(), 4200.0, 0.9, r.rate).band * std::exp(-t / 0.0022);
+        const double knock = blipFilter.step(blip.sine(1250.0 / r.rate), 1250.0, 2.0, r.rate).band *
+                             std::exp(-t / 0.006);
+        r.out.push_back(std::tanh(3.0 * body.sine(f / r.rate) * amp) + 0.55 * click + 0.35 * knock);
     }
 }
 
@@ -204,7 +208,7 @@ void snare(Render& r) {
         const double rattle = band.step(w, 4200.0, 0.6, r.rate).band * 1.4 +
                               high.step(w, 7000.0, 0.7, r.rate).high * 0.35;
         const double rattleEnv = 0.75 * std::exp(-t / 0.055) + 0.25 * std::exp(-t / 0.14);
-        r.out.push_back(std::tanh(1.4 * (tone + rattle * rattleEnv)));
+        r.out.push_back(std::tanh(2.0 * (tone + rattle * rattleEnv)));
     }
 }
 
@@ -262,72 +266,75 @@ void crash(Render& r) {
 
 // --- pitched voices: f0 is the pitch at the reference note, r.rate its rate ----
 
-/// Saw and pulse over a sine that carries the fundamental, through a resonant
-/// low-pass that closes quickly to a sustained growl. Loops after the attack.
+/// Two saws a beat apart (one cycle per loop) and a narrow pulse, through a
+/// resonant low-pass that plucks open and settles to a growl. No extra sine
+/// under the fundamental: the kick's body stays clear. Loops after the attack.
 void bass(Render& r, double f0) {
-    const LoopPlan loop(f0, r.rate, 16);
+    constexpr int cycles = 16;
+    const LoopPlan loop(f0, r.rate, cycles);
     const double settle = 0.20;
     const std::size_t start = evenSamples(settle + 0.04, r.rate);
-    Oscillator saw, pulse, sub;
+    Oscillator saw1, saw2, pulse;
     Filter lp;
     for (std::size_t i = 0; i < start + loop.length; ++i) {
         const double t = r.time(i);
-        const double cutoff = glide(t, 2600.0, 520.0, 0.06, settle);
-        const double v = 0.55 * saw.saw(loop.inc(16)) + 0.35 * pulse.pulse(loop.inc(16), 0.3) +
-                         0.7 * sub.sine(loop.inc(16));
-        const double amp = rise(t, 0.003) * glide(t, 1.0, 0.75, 0.08, settle);
-        r.out.push_back(std::tanh(1.3 * lp.step(v, cutoff, 1.6, r.rate).low * amp));
+        const double cutoff = glide(t, 2400.0, 640.0, 0.05, settle);
+        const double v = 0.5 * saw1.saw(loop.inc(cycles)) + 0.5 * saw2.saw(loop.inc(cycles + 1)) +
+                         0.3 * pulse.pulse(loop.inc(cycles), 0.25);
+        const double amp = rise(t, 0.004) * glide(t, 1.0, 0.8, 0.08, settle);
+        r.out.push_back(std::tanh(2.2 * lp.step(v, cutoff, 1.4, r.rate).low * amp));
     }
     r.loopStart = start;
     r.loopLength = loop.length;
 }
 
-/// Five detuned saws (a slow chorus of whole-cycle beats), low-passed, with a
-/// soft attack. Loops.
+/// A pad of two notes a fifth apart (root and fifth, each four detuned saws
+/// beating a few times a second), warmly low-passed, with a quick attack so
+/// that a chord change never leaves a hole. Two pad channels make four-note
+/// chords: root and fifth on one, third and seventh on the other. Loops.
 void pad(Render& r, double f0) {
-    constexpr int cycles = 516;
-    static constexpr std::array<int, 5> detune = {-6, -3, 0, 3, 6};
-    static constexpr std::array<double, 5> gain = {0.7, 0.85, 1.0, 0.85, 0.7};
+    constexpr int cycles = 516;  // even, so the fifth (3/2) is a whole number too
+    static constexpr std::array<int, 4> detune = {-5, -2, 2, 5};
     const LoopPlan loop(f0, r.rate, cycles);
-    const double settle = 0.45;
-    const std::size_t start = evenSamples(settle + 0.05, r.rate);
+    const double settle = 0.08;
+    const std::size_t start = evenSamples(settle, r.rate);
     Noise phases(0x9AD5u);
-    std::array<Oscillator, 5> osc{};
+    std::array<Oscillator, 8> osc{};
     for (auto& o : osc) o.phase = 0.5 * (phases.next() + 1.0);
     Filter lp1, lp2;
     for (std::size_t i = 0; i < start + loop.length; ++i) {
         const double t = r.time(i);
         double v = 0.0;
-        for (std::size_t k = 0; k < osc.size(); ++k)
-            v += gain[k] * osc[k].saw(loop.inc(cycles + detune[k]));
-        const double cutoff = glide(t, 900.0, 2400.0, 0.15, settle);
-        const double f =
-            lp2.step(lp1.step(v, cutoff, 0.7, r.rate).low, cutoff * 1.5, 0.6, r.rate).low;
-        r.out.push_back(f * rise(t, 0.30));
+        for (std::size_t k = 0; k < detune.size(); ++k) {
+            v += osc[k].saw(loop.inc(cycles + detune[k]));
+            v += 0.8 * osc[k + 4].saw(loop.inc(cycles * 3 / 2 + detune[k]));
+        }
+        const double cutoff = 2200.0;
+        const double f = lp2.step(lp1.step(v, cutoff, 0.7, r.rate).low, 3300.0, 0.6, r.rate).low;
+        r.out.push_back(f * rise(t, 0.03));
     }
     r.loopStart = start;
     r.loopLength = loop.length;
 }
 
-/// Saw and square a few cents apart, a filter that settles after the attack
-/// and a delayed vibrato of whole cycles per loop. Loops.
+/// Saw and square a few cents apart and a filter that settles after the
+/// attack. No vibrato in the sample: the score adds it by effect, at the same
+/// rate on every note. Loops.
 void lead(Render& r, double f0) {
     constexpr int cycles = 320;
-    constexpr int vibratoCycles = 4;  // about 5.5 Hz at the reference note
     const LoopPlan loop(f0, r.rate, cycles);
-    const double settle = 0.45;
-    const std::size_t start = evenSamples(settle + 0.05, r.rate);
-    Oscillator saw, square, lfo;
+    const double settle = 0.30;
+    const std::size_t start = evenSamples(settle + 0.04, r.rate);
+    Oscillator saw, square, sub;
     Filter lp;
     for (std::size_t i = 0; i < start + loop.length; ++i) {
         const double t = r.time(i);
-        const double depth = 0.006 * std::clamp((t - 0.2) / (settle - 0.2), 0.0, 1.0);
-        const double wobble = 1.0 + depth * lfo.sine(loop.inc(vibratoCycles));
-        const double v = 0.6 * saw.saw(loop.inc(cycles) * wobble) +
-                         0.45 * square.pulse(loop.inc(cycles + 2) * wobble, 0.5);
-        const double cutoff = glide(t, 7000.0, 3000.0, 0.08, settle);
-        const double amp = rise(t, 0.004) * glide(t, 1.0, 0.82, 0.1, settle);
-        r.out.push_back(lp.step(v, cutoff, 1.1, r.rate).low * amp);
+        const double v = 0.6 * saw.saw(loop.inc(cycles)) +
+                         0.4 * square.pulse(loop.inc(cycles + 1), 0.5) +
+                         0.25 * sub.saw(loop.inc(cycles / 2));
+        const double cutoff = glide(t, 6500.0, 3200.0, 0.08, settle);
+        const double amp = rise(t, 0.006) * glide(t, 1.0, 0.85, 0.1, settle);
+        r.out.push_back(lp.step(v, cutoff, 1.0, r.rate).low * amp);
     }
     r.loopStart = start;
     r.loopLength = loop.length;
@@ -349,10 +356,10 @@ void pluck(Render& r, double f0) {
     for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
 }
 
-/// A minor chord (root, minor third, fifth, octave) of paired saws with a
-/// filter sweep: the big hits and the accents.
+/// A power chord (root, fifth, octave, the fifth above) of paired saws with a
+/// filter sweep: the big hits and the accents, over a major or a minor chord.
 void stab(Render& r, double f0) {
-    static constexpr std::array<int, 4> intervals = {0, 3, 7, 12};
+    static constexpr std::array<int, 4> intervals = {0, 7, 12, 19};
     const std::size_t n = evenSamples(0.9, r.rate);
     std::array<Oscillator, 8> osc{};
     Noise phases(0x57ABu);
@@ -404,7 +411,7 @@ struct VoiceEntry {
 };
 
 const std::array<VoiceEntry, 11> voices = {{
-    {{"kick", false, noteC3}, noteC3, kick, nullptr},
+    {{"kick", false, noteB3}, noteB3, kick, nullptr},
     {{"snare", false, noteA3}, noteA3, snare, nullptr},
     {{"closedhat", false, noteB3}, noteB3, closedHat, nullptr},
     {{"openhat", false, noteB3}, noteB3, openHat, nullptr},
@@ -423,9 +430,36 @@ const VoiceEntry* findEntry(std::string_view name) {
     return nullptr;
 }
 
+/// Removes the DC: a loop's own mean from a looped sample (the loop stays
+/// seamless), a gentle high-pass from a one-shot (it still starts from zero).
+void removeDc(Render& r) {
+    if (r.loopLength > 0) {
+        double sum = 0.0;
+        for (std::size_t i = r.loopStart; i < r.loopStart + r.loopLength; ++i) sum += r.out[i];
+        const double mean = sum / double(r.loopLength);
+        for (double& v : r.out) v -= mean;
+        return;
+    }
+    constexpr double cornerHz = 15.0;
+    const double k = std::exp(-twoPi * cornerHz / r.rate);
+    double lastIn = 0.0, lastOut = 0.0;
+    for (double& v : r.out) {
+        const double out = v - lastIn + k * lastOut;
+        lastIn = v;
+        v = lastOut = out;
+    }
+}
+
 /// Peak-normalises to the 8-bit range and rounds; the loop is kept, and a
-/// one-shot starts with a silent word, which ProTracker idles on after it ends.
-Sample quantise(const Render& r) {
+/// one-shot starts with a silent word, which ProTracker idles on after it
+/// ends, and dies to zero at its end, so no player clicks there.
+Sample quantise(Render r) {
+    removeDc(r);
+    if (r.loopLength == 0) {
+        const std::size_t fade = std::min<std::size_t>(r.out.size(), evenSamples(0.004, r.rate));
+        for (std::size_t i = 0; i < fade; ++i)
+            r.out[r.out.size() - 1 - i] *= double(i) / double(fade);
+    }
     double peak = 0.0;
     for (double v : r.out) peak = std::max(peak, std::abs(v));
     const double scale = peak > 0.0 ? sampleFullScale / peak : 0.0;
@@ -464,7 +498,7 @@ Sample renderInstrument(const Instrument& instrument) {
         e->drum(r);
     else
         e->pitched(r, pitchHz(instrument.lowestPitch + e->referenceNote));
-    return quantise(r);
+    return quantise(std::move(r));
 }
 
 }  // namespace songgen
