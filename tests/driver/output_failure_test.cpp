@@ -1,15 +1,21 @@
 // What a failing output does to a run: a full disk, a device or a link where a
 // file is expected. Every failure is one line with its reason and exit code 1,
 // and what was written before it stays valid.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "data/song.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 
@@ -71,6 +77,91 @@ TEST(FullDisk, ARecordingStopsWithTheReasonAndLeavesValidFiles) {
         EXPECT_EQ(rows, static_cast<std::size_t>(pictures));
         std::filesystem::remove_all(dir);
     }
+}
+
+// Reads everything written into a FIFO while a run writes it, on its own thread.
+class FifoReader {
+  public:
+    explicit FifoReader(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this] { run(); }) {}
+    ~FifoReader() { finish(); }
+    // Waits for the rest after the writer is done; returns everything read.
+    std::vector<char> finish() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return bytes_;
+    }
+
+  private:
+    void run() {
+        char buffer[4096];
+        // Reads until the writer is done and the pipe is empty; no writer yet reads as 0.
+        while (fd_ >= 0) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes_.insert(bytes_.end(), buffer, buffer + n);
+            } else if (done_) {
+                return;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+    int fd_;
+    std::atomic<bool> done_{false};
+    std::vector<char> bytes_;
+    std::thread thread_;
+};
+
+// What --export-song must do to what already stands at its path.
+TEST(SongExport, WritesThroughLinksAndPipesAndReplacesOnlyRegularFilesWhole) {
+    const std::vector<char> song(data::songData.begin(), data::songData.end());
+    namespace fs = std::filesystem;
+    const std::string dir = testing_support::freshOutputDir("song-targets");
+
+    // A link to a file: the file gets the song, the link stays a link.
+    std::ofstream(dir + "/older.mod") << "older";
+    fs::create_symlink("older.mod", dir + "/link.mod");
+    EXPECT_EQ(testing_support::runVorla({"--export-song", dir + "/link.mod"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.mod"));
+    EXPECT_EQ(readAll(dir + "/older.mod"), song);
+
+    // A link to a name not yet there: that name is created.
+    fs::create_symlink("new.mod", dir + "/dangling.mod");
+    EXPECT_EQ(testing_support::runVorla({"--export-song", dir + "/dangling.mod"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(dir + "/dangling.mod"));
+    EXPECT_EQ(readAll(dir + "/new.mod"), song);
+
+    // A named pipe, as a device is: written into, never replaced by a file.
+    ASSERT_EQ(::mkfifo((dir + "/pipe.mod").c_str(), 0600), 0);
+    FifoReader reader(dir + "/pipe.mod");
+    const auto piped = testing_support::runVorla({"--export-song", dir + "/pipe.mod"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(reader.finish(), song);
+    EXPECT_TRUE(fs::is_fifo(dir + "/pipe.mod"));
+
+    // A folder, and a disk that fills up: one line, and the older file as it was.
+    fs::create_directories(dir + "/folder.mod");
+    std::ofstream(dir + "/kept.mod") << "older";
+    struct Failing {
+        std::string target;
+        long long limit;
+        std::string why;
+    };
+    for (const Failing& f : {Failing{dir + "/folder.mod", -1, "it is a folder"},
+                             Failing{dir + "/kept.mod", 4096, std::strerror(EFBIG)}}) {
+        const auto r = runVorlaWith({"--export-song", f.target}, {{}, "", f.limit});
+        EXPECT_EQ(r.exitCode, 1) << f.target;
+        EXPECT_EQ(r.err, "vorla: cannot write " + f.target + ": " + f.why + "\n");
+    }
+    EXPECT_EQ(readAll(dir + "/kept.mod"), std::vector<char>({'o', 'l', 'd', 'e', 'r'}));
+    EXPECT_EQ(testing_support::filesIn(dir),
+              (std::vector<std::string>{"dangling.mod", "folder.mod", "kept.mod", "link.mod",
+                                        "new.mod", "older.mod", "pipe.mod"}))
+        << "no temporary file is left";
+    fs::remove_all(dir);
 }
 
 }  // namespace
