@@ -2,7 +2,7 @@
 // texture tiles whose colours it holds.
 #pragma once
 
-#include "video/screen.h"
+#include "video/formats.h"
 
 namespace data {
 

@@ -1,0 +1,142 @@
+// The layering the folders stand for, enforced: every #include "folder/..." in
+// src/ must be an edge the table below allows, only platform/ may include the
+// machine's libraries (SDL, libxmp, libpng, libdeflate), and platform/ itself
+// sees nothing of the system but the picture formats.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One allowed edge: files whose path (below src/) starts with `from` may include
+// headers whose path starts with `to`.
+struct Edge {
+    const char* from;
+    const char* to;
+};
+
+// Every folder may include its own files.
+const Edge allowedEdges[] = {
+    {"data/", "video/formats.h"},
+    // The driver sets everything up and runs the scenes in order.
+    {"driver/", "data/"},
+    {"driver/", "effects/"},
+    {"driver/", "music/"},
+    {"driver/", "render3d/"},
+    {"driver/", "scenes/"},
+    {"driver/", "video/"},
+    // Of the platform the driver sees only the machine it picks at program entry,
+    // the fast-forward it hands over from, and the refresh period for statistics.
+    {"driver/main.cpp", "platform/"},
+    {"driver/demo.cpp", "platform/fast_forward.h"},
+    {"driver/frame_stats.cpp", "platform/machine.h"},
+    {"effects/", "common/"},
+    {"effects/", "data/"},
+    {"effects/", "video/"},
+    {"meshes/", "common/"},
+    {"meshes/", "data/"},
+    {"meshes/", "render3d/"},
+    // The music kit stands on the platform's module player, sound device and clock,
+    // and leaves the display mode on its error path.
+    {"music/", "platform/"},
+    {"music/", "video/"},
+    {"platform/", "video/formats.h"},
+    {"render3d/", "common/"},
+    {"render3d/", "video/"},
+    {"scenes/", "common/"},
+    {"scenes/", "data/"},
+    {"scenes/", "driver/frame_clock.h"},
+    {"scenes/", "effects/"},
+    {"scenes/", "meshes/"},
+    {"scenes/", "music/"},
+    {"scenes/", "render3d/"},
+    {"scenes/", "text/"},
+    {"scenes/", "video/"},
+    {"text/", "common/"},
+    {"text/", "data/"},
+    {"text/", "video/"},
+    // The display and the fades: the display's services, and the clock's frameDelta
+    // by which every fade steps.
+    {"video/", "platform/machine.h"},
+    {"video/fade.cpp", "driver/frame_clock.h"},
+};
+
+// Libraries of the machine: only platform/ may include them.
+const char* const machineHeaders[] = {"SDL",       "xmp.h",        "png.h",
+                                      "pngconf.h", "libdeflate.h", "emscripten"};
+
+const std::string srcDir = std::string(VORLA_SOURCE_DIR) + "/src/";
+
+struct Include {
+    std::string file;  // below src/
+    int line;
+    std::string target;  // as written between the quotes or angle brackets
+    bool angled;
+};
+
+std::vector<Include> includesInSrc() {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Include> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(srcDir)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        const std::string file = entry.path().string().substr(srcDir.size());
+        std::ifstream in(entry.path());
+        std::string text;
+        int line = 0;
+        while (std::getline(in, text)) {
+            ++line;
+            std::smatch m;
+            if (std::regex_search(text, m, include))
+                out.push_back({file, line, m[2].str(), m[1].str() == "<"});
+        }
+    }
+    return out;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.find('/') + 1);
+}
+
+TEST(IncludeRules, EveryIncludeOfAnotherFolderIsAnAllowedEdge) {
+    const std::vector<Include> includes = includesInSrc();
+    ASSERT_GT(includes.size(), 100u) << "no sources found under " << srcDir;
+    for (const Include& i : includes) {
+        if (i.angled || i.target.find('/') == std::string::npos) continue;
+        if (folderOf(i.target) == folderOf(i.file)) continue;
+        bool allowed = false;
+        for (const Edge& e : allowedEdges)
+            allowed = allowed || (startsWith(i.file, e.from) && startsWith(i.target, e.to));
+        EXPECT_TRUE(allowed) << "src/" << i.file << ":" << i.line << " includes \"" << i.target
+                             << "\": no rule lets " << folderOf(i.file) << " include it";
+    }
+}
+
+TEST(IncludeRules, OnlyThePlatformIncludesTheMachinesLibraries) {
+    for (const Include& i : includesInSrc()) {
+        if (!i.angled || startsWith(i.file, "platform/")) continue;
+        for (const char* header : machineHeaders)
+            EXPECT_FALSE(startsWith(i.target, header))
+                << "src/" << i.file << ":" << i.line << " includes <" << i.target
+                << ">: only platform/ may";
+    }
+}
+
+TEST(IncludeRules, EveryIncludeOfOurOwnNamesAFolder) {
+    // A bare "name.h" would be found beside the file and hide the edge from the rules.
+    for (const Include& i : includesInSrc()) {
+        EXPECT_TRUE(i.angled || i.target.find('/') != std::string::npos)
+            << "src/" << i.file << ":" << i.line << " includes \"" << i.target
+            << "\" without its folder";
+    }
+}
+
+}  // namespace
