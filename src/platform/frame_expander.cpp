@@ -43,6 +43,12 @@ void expandFrame(const video::Block& frame, const video::Palette& palette, int s
         return;
     }
     EncodedPalette<4> colours;
+    if (layout == PixelLayout::rgba32) {
+        for (std::size_t c = 0; c < colours.size(); ++c)
+            colours[c] = {rgb[c].r, rgb[c].g, rgb[c].b, 0xFF};
+        expandRows(frame, colours, scale, pixels, pitch);
+        return;
+    }
     for (std::size_t c = 0; c < colours.size(); ++c) {
         const std::uint32_t word =
             0xFF000000u | std::uint32_t{rgb[c].r} << 16 | std::uint32_t{rgb[c].g} << 8 | rgb[c].b;

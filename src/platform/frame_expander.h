@@ -14,6 +14,7 @@ namespace platform {
 enum class PixelLayout {
     rgb24,     ///< 3 bytes per pixel: red, green, blue
     xrgb8888,  ///< one native-endian 32-bit word per pixel, 0xFFRRGGBB
+    rgba32,    ///< 4 bytes per pixel: red, green, blue, 255 (a web canvas's image data)
 };
 
 /// Bytes one pixel takes in layout.

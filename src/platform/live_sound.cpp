@@ -119,44 +119,6 @@ class SdlSound final : public SoundDevice {
     SteadyClock::time_point lastCallback_{};
 };
 
-// No device: heard is what a steady clock says has passed; the player renders
-// up to there so that its position and row advance as they would aloud.
-class SilentSound final : public SoundDevice {
-  public:
-    std::string open() override { return ""; }
-    void start(ModulePlayer& player) override {
-        std::lock_guard lock(mutex_);
-        player_ = &player;
-        started_ = SteadyClock::now();
-        rendered_ = startFrame_ = player.renderedFrames();
-    }
-    void stop() override {
-        std::lock_guard lock(mutex_);
-        player_ = nullptr;
-    }
-    void close() override {}
-    std::uint64_t heardFrames() override {
-        std::lock_guard lock(mutex_);
-        if (player_ == nullptr) return rendered_;
-        const double since = std::chrono::duration<double>(SteadyClock::now() - started_).count();
-        const auto now = startFrame_ + static_cast<std::uint64_t>(since * sampleRate);
-        if (now > rendered_) {
-            scratch_.resize(static_cast<std::size_t>(now - rendered_) * 2);
-            player_->render(scratch_);
-            rendered_ = now;
-        }
-        return rendered_;
-    }
-
-  private:
-    std::mutex mutex_;
-    ModulePlayer* player_ = nullptr;
-    SteadyClock::time_point started_{};
-    std::uint64_t rendered_ = 0;
-    std::uint64_t startFrame_ = 0;  // what the player had rendered at start
-    std::vector<std::int16_t> scratch_;
-};
-
 // A thread that sleeps until the next refresh boundary of the heard samples
 // and calls the tick there: the display-synchronised timer of this machine.
 class AudioClock final : public RefreshClock {
@@ -221,9 +183,6 @@ class AudioClock final : public RefreshClock {
 
 std::unique_ptr<SoundDevice> makeSdlSound() {
     return std::make_unique<SdlSound>();
-}
-std::unique_ptr<SoundDevice> makeSilentSound() {
-    return std::make_unique<SilentSound>();
 }
 std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) {
     return std::make_unique<AudioClock>(sound);

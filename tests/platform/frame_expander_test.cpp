@@ -26,7 +26,8 @@ TEST(FrameExpander, EveryPixelIsItsColourWidenedAndRepeatedAsASquare) {
     const Case cases[] = {{1, platform::PixelLayout::rgb24, 0},
                           {3, platform::PixelLayout::rgb24, 5},
                           {1, platform::PixelLayout::xrgb8888, 0},
-                          {2, platform::PixelLayout::xrgb8888, 12}};
+                          {2, platform::PixelLayout::xrgb8888, 12},
+                          {1, platform::PixelLayout::rgba32, 0}};
     for (const Case& c : cases) {
         const std::size_t bytes = platform::bytesPerPixel(c.layout);
         const std::size_t width = video::screenWidth * c.scale,
@@ -44,6 +45,8 @@ TEST(FrameExpander, EveryPixelIsItsColourWidenedAndRepeatedAsASquare) {
                 const std::uint8_t* p = &pixels[y * pitch + x * bytes];
                 if (c.layout == platform::PixelLayout::rgb24) {
                     wrong += p[0] != r || p[1] != g || p[2] != b;
+                } else if (c.layout == platform::PixelLayout::rgba32) {
+                    wrong += p[0] != r || p[1] != g || p[2] != b || p[3] != 255;
                 } else {
                     std::uint32_t word;
                     std::memcpy(&word, p, sizeof word);

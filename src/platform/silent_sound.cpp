@@ -1,0 +1,60 @@
+// No audio device: the music is rendered and thrown away at the pace of a
+// steady clock, so that position and row advance as they would aloud. The
+// live run uses it with --no-sound, in a window or in a web page alike.
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "platform/live.h"
+#include "platform/module_player.h"
+
+namespace platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Heard is what a steady clock says has passed; the player renders up to there.
+class SilentSound final : public SoundDevice {
+  public:
+    std::string open() override { return ""; }
+    void start(ModulePlayer& player) override {
+        std::lock_guard lock(mutex_);
+        player_ = &player;
+        started_ = SteadyClock::now();
+        rendered_ = startFrame_ = player.renderedFrames();
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        player_ = nullptr;
+    }
+    void close() override {}
+    std::uint64_t heardFrames() override {
+        std::lock_guard lock(mutex_);
+        if (player_ == nullptr) return rendered_;
+        const double since = std::chrono::duration<double>(SteadyClock::now() - started_).count();
+        const auto now = startFrame_ + static_cast<std::uint64_t>(since * sampleRate);
+        if (now > rendered_) {
+            scratch_.resize(static_cast<std::size_t>(now - rendered_) * 2);
+            player_->render(scratch_);
+            rendered_ = now;
+        }
+        return rendered_;
+    }
+
+  private:
+    std::mutex mutex_;
+    ModulePlayer* player_ = nullptr;
+    SteadyClock::time_point started_{};
+    std::uint64_t rendered_ = 0;
+    std::uint64_t startFrame_ = 0;  // what the player had rendered at start
+    std::vector<std::int16_t> scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> makeSilentSound() {
+    return std::make_unique<SilentSound>();
+}
+
+}  // namespace platform
