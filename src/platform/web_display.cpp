@@ -1,0 +1,56 @@
+// The live run's display in a web page: each refresh's frame goes through the
+// palette into RGBA bytes and onto the page's 320x200 canvas, which the page
+// scales by a whole factor with square pixels inside a black border.
+#include <array>
+#include <cstdint>
+
+#include "platform/frame_expander.h"
+#include "platform/live.h"
+#include "platform/web_page.h"
+
+namespace platform {
+
+namespace {
+
+class CanvasDisplay final : public Display {
+  public:
+    std::string open() override {
+        if (!web::pageAvailable())
+            return "no display available (not running in a web page); use --record DIR to "
+                   "render the demo to files instead";
+        web::showCanvas();
+        return "";
+    }
+
+    void close() override {
+        if (ended_) return;
+        ended_ = true;
+        web::runEnded();
+    }
+
+    void refresh(const video::Block& frame, const video::Palette& palette,
+                 const RefreshInfo& info) override {
+        expandFrame(frame, palette, 1, PixelLayout::rgba32, pixels_.data(), rowBytes);
+        const std::uint64_t ticked = web::refreshesTicked;
+        web::presentPixels(pixels_, ticked > 0 ? ticked - 1 : 0, info.position, info.row,
+                           info.scene);
+    }
+
+    // Escape is latched by the page as it is pressed, so a tap between two frames counts.
+    bool quitRequested() override { return web::stopAsked(); }
+
+  private:
+    static constexpr std::size_t rowBytes = video::screenWidth * bytesPerPixel(PixelLayout::rgba32);
+    std::array<std::uint8_t, rowBytes * video::screenHeight> pixels_{};
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> makeWindowDisplay(const WindowOptions&) {
+    // The page decides the scale (the largest whole factor that fits the window)
+    // and full screen (F, Alt+Enter or a double click), so the options have no say.
+    return std::make_unique<CanvasDisplay>();
+}
+
+}  // namespace platform
