@@ -99,10 +99,10 @@ constexpr double liningWidth = 0.15;
 // The cloud tile's frame along its inner edges (the quadrant's middle lines):
 // a dark groove on the edge and a lit lip a few texels inside it. Both are
 // even about the middle line, so the mirrored quadrant shows one groove.
-constexpr double grooveWidth = 4.0;   // texels to 1/e of the groove's depth
+constexpr double grooveWidth = 5.5;   // texels to 1/e of the groove's depth
 constexpr double grooveDepth = 0.80;  // share of the brightness the groove takes
-constexpr double lipDistance = 9.0;   // texels from the edge to the lip's crest
-constexpr double lipWidth = 1.6;      // texels to 1/e of the lip's light
+constexpr double lipDistance = 12.0;  // texels from the edge to the lip's crest
+constexpr double lipWidth = 2.0;      // texels to 1/e of the lip's light
 constexpr double lipLight = 0.55;     // share of the lip colour on the crest
 
 // Texels from the tile's inner edge to the centre of pixel coord.
