@@ -101,6 +101,10 @@ class WindowDisplay final : public Display {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) quit_ = true;
+            // A press seen as an event as well as a held key: a tap whose press and
+            // release both fall between two frames (remote desktops, xdotool) still counts.
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+                quit_ = true;
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
                 (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
                 toggleFullscreen();

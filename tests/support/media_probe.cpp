@@ -92,60 +92,11 @@ ProgramResult runVorlaSignalledWhen(const std::vector<std::string>& args,
                                     const std::vector<std::string>& env, int signal,
                                     const std::function<bool()>& ready) {
     using namespace std::chrono_literals;
-    const std::string base = freshOutputDir("signalled") + "/";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const std::string& e : env) {
-            const auto eq = e.find('=');
-            if (eq + 1 == e.size()) {
-                unsetenv(e.substr(0, eq).c_str());
-            } else {
-                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-            }
-        }
-        if (!std::freopen((base + "stdout").c_str(), "w", stdout) ||
-            !std::freopen((base + "stderr").c_str(), "w", stderr) ||
-            !std::freopen("/dev/null", "r", stdin)) {
-            _exit(126);
-        }
-        std::vector<char*> argv = {const_cast<char*>(VORLA_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VORLA_BINARY, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    bool ended = false;
+    auto run = startVorla(args, {env, "", -1});
     // Until ready, or until the run ends by itself (then there is nothing to stop).
-    while (!ended && !ready()) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(5ms);
-    }
-    if (!ended) kill(pid, signal);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(10ms);
-    }
-    ProgramResult r;
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        r.exitCode = hungExit;
-    } else {
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    r.out = slurp(base + "stdout");
-    r.err = slurp(base + "stderr");
-    return r;
+    while (!run->ended() && !ready()) std::this_thread::sleep_for(5ms);
+    if (!run->ended()) kill(run->pid(), signal);
+    return run->wait(60);
 }
 
 std::vector<std::string> filesIn(const std::string& dir) {

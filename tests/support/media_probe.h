@@ -36,7 +36,6 @@ ProgramResult runVorlaInterrupted(const std::vector<std::string>& args,
 ProgramResult runVorlaSignalledWhen(const std::vector<std::string>& args,
                                     const std::vector<std::string>& env, int signal,
                                     const std::function<bool()>& ready);
-inline constexpr int hungExit = -100;
 
 /// The files in dir, by name, sorted.
 std::vector<std::string> filesIn(const std::string& dir);

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -23,14 +25,14 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
-ProgramResult runProgramWith(const std::string& program, const std::vector<std::string>& args,
-                             const RunSettings& settings) {
-    const std::vector<std::string>& env = settings.env;
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const RunSettings& settings) {
     const std::string base = freshOutputDir("run-program") + "/";
-    const std::string outPath = base + "stdout", errPath = base + "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& e : env) {
+    outPath_ = base + "stdout";
+    errPath_ = base + "stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+        for (const std::string& e : settings.env) {
             const auto eq = e.find('=');
             const std::string name = e.substr(0, eq), value = e.substr(eq + 1);
             if (value.empty()) {
@@ -47,8 +49,9 @@ ProgramResult runProgramWith(const std::string& program, const std::vector<std::
                                static_cast<rlim_t>(settings.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        if (!std::freopen(outPath.c_str(), "w", stdout) ||
-            !std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "r", stdin)) {
+        if (!std::freopen(outPath_.c_str(), "w", stdout) ||
+            !std::freopen(errPath_.c_str(), "w", stderr) ||
+            !std::freopen("/dev/null", "r", stdin)) {
             _exit(126);
         }
         std::vector<char*> argv;
@@ -58,13 +61,49 @@ ProgramResult runProgramWith(const std::string& program, const std::vector<std::
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+}
+
+RunningProgram::~RunningProgram() {
+    if (pid_ > 0 && !ended()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+}
+
+bool RunningProgram::ended() {
+    if (!ended_ && pid_ > 0) ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+    return ended_;
+}
+
+ProgramResult RunningProgram::wait(int limitSeconds) {
+    using namespace std::chrono;
     ProgramResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
+    const auto deadline = steady_clock::now() + seconds(limitSeconds);
+    while (!ended() && steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    if (ended()) {
+        r.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    } else {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+        r.exitCode = hungExit;
+    }
+    r.out = slurp(outPath_);
+    r.err = slurp(errPath_);
     return r;
+}
+
+std::unique_ptr<RunningProgram> startVorla(const std::vector<std::string>& args,
+                                           RunSettings settings) {
+    settings.env.insert(settings.env.begin(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    return std::make_unique<RunningProgram>(VORLA_BINARY, args, settings);
+}
+
+ProgramResult runProgramWith(const std::string& program, const std::vector<std::string>& args,
+                             const RunSettings& settings) {
+    RunningProgram running(program, args, settings);
+    // No limit: a test's own timeout (CTest's) ends a run that hangs.
+    return running.wait(24 * 3600);
 }
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -1,6 +1,7 @@
 // Runs the vorla binary as a user would, capturing its exit code and output.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,36 @@ ProgramResult runVorla(const std::vector<std::string>& args,
 /// runProgramWith on the vorla binary, with SDL's headless drivers unless settings.env
 /// says otherwise.
 ProgramResult runVorlaWith(const std::vector<std::string>& args, RunSettings settings);
+
+/// A program started in the background, for a test that acts on it while it runs.
+class RunningProgram {
+  public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                   const RunSettings& settings);
+    ~RunningProgram();  ///< kills it if it still runs
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    int pid() const { return pid_; }
+    /// True once it has ended (it is then reaped).
+    bool ended();
+    /// Waits for its end, at most limitSeconds; then kills it and gives exitCode hungExit.
+    ProgramResult wait(int limitSeconds = 60);
+
+  private:
+    int pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    std::string outPath_, errPath_;
+};
+
+/// RunningProgram on the vorla binary, with SDL's headless drivers unless settings.env
+/// says otherwise.
+std::unique_ptr<RunningProgram> startVorla(const std::vector<std::string>& args,
+                                           RunSettings settings);
+
+/// The exit code of a run that had to be killed because it did not end.
+inline constexpr int hungExit = -100;
 
 /// A fresh empty directory under the build tree's test-output folder.
 std::string freshOutputDir(const std::string& name);

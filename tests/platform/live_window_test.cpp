@@ -1,0 +1,32 @@
+// The live window on an X display of the test's own, driven by xdotool as a
+// user would drive it.
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+#include "support/virtual_display.h"
+
+namespace {
+
+using testing_support::VirtualDisplay;
+
+class LiveWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!display.available()) GTEST_SKIP() << display.why();
+    }
+    VirtualDisplay display;
+};
+
+TEST_F(LiveWindow, AQuickTapOfEscapeEndsTheRun) {
+    // xdotool's tap is a press and a release at once: both fall between two frames.
+    auto run = testing_support::startVorla({"--no-sound", "--scale", "1"}, {display.env(), "", -1});
+    const std::string window = display.awaitWindow("^vorla");
+    ASSERT_NE(window, "") << run->wait(1).err;
+    display.xdotool({"mousemove", "--window", window, "10", "10"});
+    display.xdotool({"key", "Escape"});
+    const auto r = run->wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
