@@ -52,17 +52,17 @@ void copyFaceBlock(std::uint16_t source, std::uint16_t first, std::uint16_t coun
 
 void buildPiece(MeshVertexTable vertices, MeshFaceTable faces, std::uint16_t vertexFirst,
                 std::uint16_t faceFirst, VertexScale scale, std::initializer_list<AxisMap> copies) {
-    const std::uint16_t vertexCount = vertices.entries(), faceCount = faces.entries();
+    const std::int32_t vertexCount = vertices.entries(), faceCount = faces.entries();
     loadVertexBlock(vertices, vertexFirst, scale);
-    std::uint16_t copy = 1;
+    std::int32_t copy = 1;
     for (const AxisMap& map : copies) {
-        copyVertexBlock(vertexFirst, common::wrap16(vertexFirst + copy * vertexCount), vertexCount,
-                        map);
+        copyVertexBlock(vertexFirst, common::wrap16(vertexFirst + copy * vertexCount),
+                        vertices.entries(), map);
         ++copy;
     }
     loadFaceBlock(faces, faceFirst, static_cast<std::uint16_t>(vertexFirst - 1));
-    for (copy = 1; copy <= copies.size(); ++copy) {
-        copyFaceBlock(faceFirst, common::wrap16(faceFirst + copy * faceCount), faceCount,
+    for (copy = 1; copy <= static_cast<std::int32_t>(copies.size()); ++copy) {
+        copyFaceBlock(faceFirst, common::wrap16(faceFirst + copy * faceCount), faces.entries(),
                       common::wrap16(copy * vertexCount));
     }
 }

@@ -45,7 +45,7 @@ class ForwardDisplay final : public Display {
   public:
     explicit ForwardDisplay(FastForward::State& s) : s_(s) {}
     std::string open() override {
-        const std::string error = s_.target.display->open();
+        std::string error = s_.target.display->open();
         if (!error.empty()) return error;
         return s_.unseen.display().open();
     }
@@ -70,7 +70,7 @@ class ForwardSound final : public SoundDevice {
   public:
     explicit ForwardSound(FastForward::State& s) : s_(s) {}
     std::string open() override {
-        const std::string error = s_.target.sound->open();
+        std::string error = s_.target.sound->open();
         if (!error.empty()) return error;
         return s_.unseen.sound().open();
     }

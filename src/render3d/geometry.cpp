@@ -27,7 +27,7 @@ std::int32_t depthLimit = 0;
 namespace {
 
 // Half a turn in angle units: angle i is (i / 512) * pi radians.
-constexpr double halfTurnSteps = angleSteps / 2;
+constexpr double halfTurnSteps = angleSteps / 2.0;
 
 }  // namespace
 

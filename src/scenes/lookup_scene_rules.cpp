@@ -26,7 +26,7 @@ constexpr std::int32_t tunnelSineDivisor = 2;
 std::uint16_t titleWarpScroll(std::uint16_t warpAngle) {
     // The tables of the 3D renderer do not exist yet while the title runs, so the
     // two values are evaluated here; the casts cut toward zero.
-    const double theta = warpAngle * std::numbers::pi / (render3d::angleSteps / 2);
+    const double theta = warpAngle * std::numbers::pi / (render3d::angleSteps / 2.0);
     const auto s = static_cast<std::int32_t>(titleRowSwing * std::sin(theta));
     const auto c = static_cast<std::int32_t>(titleColumnSwing * std::cos(theta));
     return common::wrap16(common::add32(common::mul32(rowStep, s), c));

@@ -21,13 +21,15 @@ std::string writeAtomically(const std::string& path, const std::function<bool(st
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     const int closeErrno = errno;
+    // The temporary is removed on a failure already reported; if even that fails,
+    // it is only a stray .part file beside the intact target.
     if (!written || !closed) {
-        std::remove(temporary.c_str());
+        static_cast<void>(std::remove(temporary.c_str()));
         return failure(path, written ? closeErrno : writeErrno);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int renameErrno = errno;
-        std::remove(temporary.c_str());
+        static_cast<void>(std::remove(temporary.c_str()));
         return failure(path, renameErrno);
     }
     return "";
