@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -284,14 +285,46 @@ std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir, unsigned wr
     return std::make_unique<DirectorySink>(dir, writers);
 }
 
+namespace {
+
+// A name the recorder writes: NNNNNN.png (six digits or more), audio.wav,
+// timeline.csv, or one of them under its temporary ".part" name.
+bool isRecordingFile(std::string name) {
+    if (name.ends_with(".part")) name.resize(name.size() - 5);
+    if (name == "audio.wav" || name == "timeline.csv") return true;
+    const std::size_t digits = name.size() - 4;
+    return name.size() >= 10 && name.ends_with(".png") &&
+           std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+}  // namespace
+
 std::string prepareOutputDirectory(const std::string& dir) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    fs::create_directories(dir, ec);
     if (ec) return "cannot create " + dir + ": " + ec.message();
-    if (!std::filesystem::is_directory(dir, ec))
-        return "cannot record into " + dir + ": not a directory";
+    if (!fs::is_directory(dir, ec)) return "cannot record into " + dir + ": not a directory";
     if (::access(dir.c_str(), W_OK | X_OK) != 0)
         return "cannot write into " + dir + ": " + std::strerror(errno);
+    // A folder used before: an older, longer recording would leave its later
+    // frames beside the new ones. Only a recording's own files are removed, and
+    // only when the folder holds nothing else.
+    std::vector<fs::path> older;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isRecordingFile(name) || !it->is_regular_file(ec)) {
+            return "cannot record into " + dir + ": it holds '" + name +
+                   "', which is not part of a recording (use an empty or new folder)";
+        }
+        older.push_back(it->path());
+    }
+    if (ec) return "cannot record into " + dir + ": " + ec.message();
+    for (const fs::path& file : older) {
+        if (!fs::remove(file, ec) && ec)
+            return "cannot remove the older " + file.string() + ": " + ec.message();
+    }
     return "";
 }
 

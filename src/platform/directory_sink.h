@@ -20,8 +20,9 @@ unsigned defaultWriterThreads();
 std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir,
                                              unsigned writers = defaultWriterThreads());
 
-/// Creates dir (and its parents) if missing and checks that files can be made
-/// in it. Returns "" or a one-line error.
+/// Creates dir (and its parents) if missing and checks that files can be made in it.
+/// A folder holding an older recording has that recording's files removed; one that
+/// holds anything else is refused. Returns "" or a one-line error.
 std::string prepareOutputDirectory(const std::string& dir);
 
 }  // namespace platform

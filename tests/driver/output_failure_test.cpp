@@ -79,6 +79,52 @@ TEST(FullDisk, ARecordingStopsWithTheReasonAndLeavesValidFiles) {
     }
 }
 
+TEST(RecordFolder, AnOlderRecordingIsReplacedWholeAndAnythingElseIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string dir = testing_support::freshOutputDir("older-recording");
+    // An older, longer run: frames beyond those of the new one, and a temporary left behind.
+    for (const char* name : {"000000.png", "999999.png", "1000000.png", "000007.png.part",
+                             "audio.wav", "timeline.csv"})
+        std::ofstream(dir + "/" + name) << "older";
+    const auto r = testing_support::runVorla({"--record", dir, "--start", "6"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto names = testing_support::filesIn(dir);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.size() != 10; }),
+              2)
+        << "only audio.wav and timeline.csv beside NNNNNN.png";
+    EXPECT_FALSE(fs::exists(dir + "/999999.png"));
+    std::ifstream timeline(dir + "/timeline.csv");
+    std::string line;
+    std::size_t rows = 0;
+    while (std::getline(timeline, line)) ++rows;
+    EXPECT_EQ(rows - 1, names.size() - 2) << "every picture is listed in the new timeline";
+
+    // Anything that is not part of a recording: the folder is refused and left alone.
+    struct Case {
+        std::string name;
+        bool folder;
+    };
+    for (const Case& c : {Case{"notes.txt", false}, Case{"12345.png", false},
+                          Case{"000001.png", true}, Case{"audio.wav.bak", false}}) {
+        const std::string used = testing_support::freshOutputDir("used-folder");
+        std::ofstream(used + "/000000.png") << "older";
+        if (c.folder) {
+            fs::create_directories(used + "/" + c.name);
+        } else {
+            std::ofstream(used + "/" + c.name) << "mine";
+        }
+        const auto refused = testing_support::runVorla({"--record", used, "--start", "6"});
+        EXPECT_EQ(refused.exitCode, 1) << c.name;
+        EXPECT_EQ(lineCount(refused.err), 1) << refused.err;
+        EXPECT_NE(refused.err.find("'" + c.name + "'"), std::string::npos) << refused.err;
+        EXPECT_EQ(testing_support::filesIn(used), (std::vector<std::string>{"000000.png", c.name}))
+            << c.name;
+        fs::remove_all(used);
+    }
+    fs::remove_all(dir);
+}
+
 // Reads everything written into a FIFO while a run writes it, on its own thread.
 class FifoReader {
   public:
