@@ -103,7 +103,7 @@ void stopServices() {
 
 void kitError(const char* message) {
     stopServices();
-    std::fprintf(stderr, "MIDAS Error: %s\n", message);
+    std::fprintf(stderr, "vorla: MIDAS Error: %s\n", message);
     std::exit(kitFailureExitCode);
 }
 

@@ -64,7 +64,7 @@ void closeMusic();
 void stopServices();
 
 /// The kit's error path: closes what the kit opened and the display, writes
-/// "MIDAS Error: " and message on stderr, exits with code 1.
+/// "vorla: MIDAS Error: " and message on stderr, exits with code 1.
 [[noreturn]] void kitError(const char* message);
 
 }  // namespace music

@@ -134,6 +134,18 @@ class DirectorySink final : public FrameSink {
     }
 
   private:
+    // The folder holds nothing but this recording (prepareOutputDirectory saw to that).
+    std::uint64_t bytesWritten() const override {
+        std::uint64_t bytes = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const auto size = it->file_size(ec);
+            if (!ec) bytes += size;
+        }
+        return bytes;
+    }
+
     std::string timelinePath() const { return dir_ + "/timeline.csv"; }
 
     // Records the first error; everything after it is dropped. Call with mutex_ held.

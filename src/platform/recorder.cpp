@@ -4,11 +4,16 @@
 // reported are those sounding as it begins.
 #include "platform/recorder.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/module_player.h"
@@ -44,29 +49,116 @@ struct Recorder::State {
         rendered = end;
     }
 
-    void drawProgress(bool last) {
+    // Redrawn in place on the terminal twice a second; the last call ends the line.
+    void drawProgress(bool last, bool finishing = false) {
         if (!progress) return;
         if (frames == 1) started = std::chrono::steady_clock::now();
-        if (!last && frames % progressEvery != 0) return;
+        if (!last && !finishing && frames % progressEvery != 0) return;
         const std::uint64_t expected =
             expectedFrames > firstRefresh ? expectedFrames - firstRefresh : 0;
-        const std::uint64_t total = expected > frames ? expected : frames;
-        const int filled = static_cast<int>(frames * progressWidth / (total ? total : 1));
-        // Speed: seconds of the run recorded per second of wall time.
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const double shown = static_cast<double>(frames) * dotsPerRefresh / dotClockHz;
-        std::fprintf(stderr, "\r%s [%-*.*s] %3d%%  frame %llu  %5.1fx real time", label.c_str(),
-                     progressWidth, filled, "########################################",
-                     static_cast<int>(frames * 100 / (total ? total : 1)),
-                     static_cast<unsigned long long>(frames), wall > 0 ? shown / wall : 0.0);
+        const std::string line = progressLine(
+            {label, frames, std::max(expected, frames), elapsed(), finishing}, terminalColumns());
+        std::fprintf(stderr, "\r%s%s", line.c_str(), clearToEnd);
         if (last) std::fputc('\n', stderr);
         std::fflush(stderr);
     }
 
-    static constexpr int progressWidth = 40;            // characters of the bar
+    // The summary in place of the progress line, once the output is complete.
+    void drawSummary() {
+        if (!progress) return;
+        const std::string line = progressSummary(frames, elapsed(), sink->bytesWritten());
+        std::fprintf(stderr, "\r%s%s\n", line.c_str(), clearToEnd);
+        std::fflush(stderr);
+    }
+
+    double elapsed() const {
+        if (frames == 0) return 0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+
+    static int terminalColumns() {
+        winsize size{};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+        return defaultColumns;
+    }
+
+    static constexpr const char* clearToEnd = "\x1b[K";  // what a longer line before left
+    static constexpr int defaultColumns = 80;
     static constexpr std::uint64_t progressEvery = 35;  // refreshes between redraws: twice a second
 };
+
+namespace {
+
+// m:ss, or h:mm:ss from an hour on.
+std::string clockTime(double seconds) {
+    const auto s = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    if (s >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    }
+    return text;
+}
+
+double demoSeconds(std::uint64_t refreshes) {
+    return static_cast<double>(refreshes) * dotsPerRefresh / dotClockHz;
+}
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+}  // namespace
+
+std::string progressLine(const Progress& p, int columns) {
+    const std::size_t width = static_cast<std::size_t>(std::max(columns - 1, 1));
+    const std::uint64_t total = std::max<std::uint64_t>({p.total, p.done, 1});
+    const double speed = p.elapsedSeconds > 0 ? demoSeconds(p.done) / p.elapsedSeconds : 0;
+    const double left = speed > 0 ? demoSeconds(total - p.done) / speed : 0;
+    const std::string head = "vorla: " + p.label + " ";
+    // The details, the most needed first; the bar takes what room is left.
+    std::vector<std::string> details = {
+        std::to_string(p.done * 100 / total) + "%",
+        p.finishing ? "finishing" : clockTime(p.elapsedSeconds) + " elapsed",
+        p.finishing ? "" : clockTime(left) + " left",
+        speed > 0 ? format("%.1fx real time", speed) : "",
+        "frame " + std::to_string(p.done) + " of " + std::to_string(total),
+    };
+    std::erase(details, "");
+    constexpr std::size_t minBar = 10, maxBar = 40;
+    for (;;) {
+        std::string tail;
+        for (const std::string& d : details) tail += "  " + d;
+        const std::size_t fixed = head.size() + 2 + tail.size();  // the bar's brackets
+        if (fixed + minBar <= width || details.size() == 1) {
+            const std::size_t bar = fixed + minBar <= width ? std::min(maxBar, width - fixed) : 0;
+            const auto filled = static_cast<std::size_t>(p.done * bar / total);
+            std::string line = head;
+            if (bar > 0) {
+                line.push_back('[');
+                line.append(filled, '#');
+                line.append(bar - filled, ' ');
+                line.push_back(']');
+            }
+            line += tail;
+            return line.substr(0, width);
+        }
+        details.pop_back();
+    }
+}
+
+std::string progressSummary(std::uint64_t frames, double elapsedSeconds, std::uint64_t bytes) {
+    std::string line = "vorla: " + std::to_string(frames) + " frames (" +
+                       format("%.1f", demoSeconds(frames)) + " s of the demo) in " +
+                       format("%.1f", elapsedSeconds) + " s";
+    if (elapsedSeconds > 0)
+        line += ", " + format("%.1fx real time", demoSeconds(frames) / elapsedSeconds);
+    if (bytes > 0) line += ", " + format("%.1f MB written", static_cast<double>(bytes) / 1e6);
+    return line;
+}
 
 namespace {
 
@@ -84,8 +176,17 @@ class RecorderDisplay final : public Display {
         if (!s_.open) return;
         s_.open = false;
         s_.renderTo(refreshEndFrame(s_.firstRefresh + s_.frames));
-        s_.drawProgress(true);
+        if (s_.stopped) {
+            s_.drawProgress(true);
+        } else {
+            s_.drawProgress(false, true);  // the sink may take a while to complete its output
+        }
         s_.sink->finish(!s_.stopped);
+        if (!s_.stopped && s_.sink->error().empty()) {
+            s_.drawSummary();
+        } else if (!s_.stopped && s_.progress) {
+            std::fputc('\n', stderr);
+        }
         if (!s_.sink->error().empty()) {
             std::fprintf(stderr, "vorla: %s\n", s_.sink->error().c_str());
         } else if (s_.stopped) {

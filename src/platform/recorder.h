@@ -27,7 +27,27 @@ class FrameSink {
     virtual void finish(bool complete) = 0;
     /// "" while all is well, else the first write error.
     virtual std::string error() const = 0;
+    /// After finish(): bytes of the files it left, for the summary line (0: not known).
+    virtual std::uint64_t bytesWritten() const { return 0; }
 };
+
+/// Where a recording run stands, for its progress line.
+struct Progress {
+    std::string label;      ///< "recording", "encoding"
+    std::uint64_t done;     ///< refreshes recorded
+    std::uint64_t total;    ///< refreshes the run will have (at least done)
+    double elapsedSeconds;  ///< wall time since the first refresh
+    bool finishing;         ///< every refresh is in; the output is being completed
+};
+
+/// The progress line, "vorla: LABEL [bar] NN% ...", shortened to fit in columns - 1
+/// characters so a terminal of that width never wraps it: the bar narrows first,
+/// then the least needed details go.
+std::string progressLine(const Progress& progress, int columns);
+
+/// The line that replaces it at the end: frames, seconds of the demo, wall seconds,
+/// the multiple of real time and, when bytes is not 0, the size written.
+std::string progressSummary(std::uint64_t frames, double elapsedSeconds, std::uint64_t bytes);
 
 /// The three services of a recording run, sharing one virtual clock.
 class Recorder {

@@ -131,6 +131,12 @@ class VideoSink final : public FrameSink {
 
     std::string error() const override { return error_; }
 
+    std::uint64_t bytesWritten() const override {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(options_.path, ec);
+        return ec || !error_.empty() ? 0 : size;
+    }
+
   private:
     std::string cannotWrite(const std::string& why) const {
         return "cannot write " + options_.path + ": " + why;

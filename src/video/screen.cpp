@@ -36,7 +36,7 @@ Block* allocateBlock() {
     if (blocksBeforeFailure != 0) block = new (std::nothrow) Block;
     if (blocksBeforeFailure > 0) --blocksBeforeFailure;
     if (block == nullptr) {
-        std::fputs("Runtime error 203 at allocateBlock\n", stderr);
+        std::fputs("vorla: Runtime error 203 at allocateBlock\n", stderr);
         std::exit(runtimeErrorOutOfMemory);
     }
     return block;

@@ -28,7 +28,7 @@ extern Block* workBufferB;
 extern Block* renderTarget;
 
 /// Allocates one 65,536-byte block, contents not cleared; on failure ends the
-/// process with "Runtime error 203" on stderr and exit code 203.
+/// process with "vorla: Runtime error 203" on stderr and exit code 203.
 Block* allocateBlock();
 
 /// Returns a block from allocateBlock to the heap; nullptr is ignored.

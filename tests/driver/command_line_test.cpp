@@ -176,7 +176,7 @@ TEST(CommandLine, NoDisplayIsRefusedBeforeTheSoundDeviceAndSuggestsTheRecorder) 
 TEST(CommandLine, NoSoundDeviceIsTheKitsHardwareFailureWithExitCode1) {
     const auto r = runVorla({}, {"SDL_AUDIODRIVER=no-such-driver"});
     EXPECT_EQ(r.exitCode, 1) << "exit code 0 would report the failure as success";
-    EXPECT_EQ(r.err.rfind("MIDAS Error: Sound Device hardware failure", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("vorla: MIDAS Error: Sound Device hardware failure", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("--no-sound"), std::string::npos) << r.err;
     EXPECT_EQ(lineCount(r.err), 1) << r.err;
 }

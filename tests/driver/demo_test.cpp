@@ -42,7 +42,7 @@ TEST(DemoDeathTest, AFailedBlockAllocationEndsWithRuntimeError203) {
             video::failBlockAllocationsAfter(2);  // the third block, workBufferB, fails
             driver::setupDemo();
         },
-        ::testing::ExitedWithCode(203), "^Runtime error 203");
+        ::testing::ExitedWithCode(203), "^vorla: Runtime error 203");
 }
 
 }  // namespace
