@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -62,8 +63,7 @@ class VideoSink final : public FrameSink {
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
         if (std::filesystem::is_directory(options_.path, ec)) return cannotWrite("it is a folder");
         if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(wav_.reason());
-        pixels_.resize(static_cast<std::size_t>(width_) * height_ *
-                       bytesPerPixel(PixelLayout::rgb24));
+        pixels_.resize(video::screenBytes * bytesPerPixel(PixelLayout::rgb24));
         std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);
         if (!e.empty()) {
             abandon();
@@ -155,8 +155,9 @@ class VideoSink final : public FrameSink {
     // False when it could not be sent: the encoder failed, or a stop was signalled
     // (which the recorder acts on at this refresh).
     bool send(const video::Block& frame, const video::Palette& palette) {
-        expandFrame(frame, palette, options_.scale, PixelLayout::rgb24, pixels_.data(),
-                    static_cast<std::size_t>(width_) * bytesPerPixel(PixelLayout::rgb24));
+        expandFrame(
+            frame, palette, 1, PixelLayout::rgb24, pixels_.data(),
+            static_cast<std::size_t>(video::screenWidth) * bytesPerPixel(PixelLayout::rgb24));
         if (!encoder_.write(pixels_.data(), pixels_.size())) {
             if (stopSignalled()) return false;
             encoder_.wait();
@@ -179,20 +180,36 @@ class VideoSink final : public FrameSink {
 
     std::vector<std::string> encodeArguments() const {
         std::vector<std::string> a = common();
-        a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
-                           std::to_string(width_) + "x" + std::to_string(height_), "-framerate",
-                           rate(), "-i", "pipe:0", "-an"});
+        // The frames go down the pipe at 320x200 and ffmpeg makes each pixel a
+        // square by repeating it (nearest neighbour at a whole factor), which is
+        // exactly the picture upscaled here would be, at a sixteenth of the bytes.
+        const std::string square =
+            "scale=" + std::to_string(width_) + ":" + std::to_string(height_) + ":flags=neighbor";
+        a.insert(a.end(),
+                 {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                  std::to_string(video::screenWidth) + "x" + std::to_string(video::screenHeight),
+                  "-framerate", rate(), "-i", "pipe:0", "-an"});
         if (lossless_) {
-            // FFV1 in RGB keeps every pixel exactly; slices let it use every core.
-            a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24",
-                               "-slicecrc", "1", "-pix_fmt", "bgr0"});
+            // FFV1 in RGB keeps every pixel exactly (handed planar RGB, which is
+            // what ffmpeg makes the squares in fastest); every frame a key frame,
+            // cut into slices that its threads encode side by side. Bit-exact:
+            // the same run gives the same bytes, with no version strings in them.
+            a.insert(a.end(),
+                     {"-vf",       square,     "-c:v",      "ffv1",           "-level",
+                      "3",         "-g",       "1",         "-slices",        "24",
+                      "-slicecrc", "1",        "-threads",  encoderThreads(), "-pix_fmt",
+                      "gbrp",      "-flags:v", "+bitexact", "-fflags",        "+bitexact"});
         } else {
             // H.264 in 4:2:0 as every player takes it. At an even scale each 2x2
             // chroma sample lies inside one source pixel, so only the rounding of
             // the colour conversion is lost; BT.709 is what players assume at HD sizes.
+            // The squares are made in RGB first, so the conversion sees what it saw
+            // when the picture came upscaled.
             a.insert(a.end(),
-                     {"-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area+accurate_rnd",
-                      "-c:v", "libx264", "-preset", "faster", "-crf", "8", "-pix_fmt", "yuv420p",
+                     {"-vf",
+                      square + ",format=rgb24,scale=out_color_matrix=bt709:out_range=tv:flags=area+"
+                               "accurate_rnd",
+                      "-c:v", "libx264", "-preset", "veryfast", "-crf", "8", "-pix_fmt", "yuv420p",
                       "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                       "-color_range", "tv"});
         }
@@ -200,12 +217,18 @@ class VideoSink final : public FrameSink {
         return a;
     }
 
+    // Every core: the demo's own thread is mostly waiting on the pipe.
+    static std::string encoderThreads() {
+        return std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+    }
+
     std::vector<std::string> muxArguments() const {
         std::vector<std::string> a = common();
         a.insert(a.end(), {"-i", asFile(temporaries_.video), "-i", asFile(temporaries_.audio),
                            "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
         if (lossless_) {
-            a.insert(a.end(), {"-c:a", "flac"});
+            // A fixed container: no random segment id, no dates, no version strings.
+            a.insert(a.end(), {"-c:a", "flac", "-flags:a", "+bitexact", "-fflags", "+bitexact"});
         } else {
             a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"});
         }

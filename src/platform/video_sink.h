@@ -1,5 +1,5 @@
 // A recording straight into a video file through the ffmpeg program: frames
-// upscaled with square pixels and piped as raw RGB, the music beside them,
+// piped as raw RGB at 320x200 for ffmpeg to make square pixels of, the music beside them,
 // and the file under its own name only once the run has ended well.
 #pragma once
 

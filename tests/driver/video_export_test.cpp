@@ -118,6 +118,22 @@ TEST_F(VideoExport, LosslessFileHasEveryRefreshAtTheNativeRateWithItsMusic) {
     }
 }
 
+// The same export twice gives the same file: no random id, date or version in it.
+TEST_F(VideoExport, LosslessFileIsTheSameByteForByteEveryTime) {
+    const std::string out = *dir + "/twice";
+    std::filesystem::create_directories(out);
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = out + "/demo" + std::to_string(k) + ".mkv";
+        const auto r = runVorla({"--video", file, "--start", "6", "--scale", "1"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(file, std::ios::binary);
+        bytes[k].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
+}
+
 TEST_F(VideoExport, SixtyHertzShowsTheNewestRefreshAtEachOutputFrame) {
     ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
     const std::string file = *dir + "/sixty.mkv";
