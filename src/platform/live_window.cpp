@@ -50,41 +50,43 @@ class WindowDisplay final : public Display {
                                    video::screenWidth * scale, video::screenHeight * scale,
                                    flags | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_ == nullptr) return noDisplay();
-        const Uint32 rendererFlags = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
-        if (renderer_ == nullptr) return noDisplay();
-        // Whole-number scaling keeps every pixel square and the same size;
-        // in full screen the rest of the screen is a black letterbox.
-        SDL_RenderSetLogicalSize(renderer_, video::screenWidth, video::screenHeight);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              video::screenWidth, video::screenHeight);
-        if (texture_ == nullptr) return noDisplay();
         SDL_ShowCursor(SDL_DISABLE);
+        // A GPU draws the scaled picture, in step with the monitor. Without one
+        // the GL renderer would be a software rasteriser (llvmpipe and the like)
+        // spending most of a core, and tens of megabytes, on scaling: the window
+        // surface and the scaler here do the same work for a fraction of it.
+        if (mayHaveGpu() && openRenderer()) {
+            refresh(shownFrame_, shownPalette_, {});
+            return "";
+        }
+        closeRenderer();
+        if (!openSurface()) return noDisplay();
         // Black at once, even while a later scene is being reached unseen.
         refresh(shownFrame_, shownPalette_, {});
         return "";
     }
 
     void close() override {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        closeRenderer();
+        if (staging_ != nullptr) SDL_FreeSurface(staging_);
+        staging_ = nullptr;
+        surface_ = nullptr;  // the window's own, freed with it
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
         if (window_ != nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         window_ = nullptr;
     }
 
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo&) override {
-        if (texture_ == nullptr) return;
+        if (window_ == nullptr) return;
         // Kept for a screenshot and for redrawing an uncovered window.
         if (&frame != &shownFrame_)
             std::copy(frame.begin(), frame.begin() + video::screenBytes, shownFrame_.begin());
         if (&palette != &shownPalette_) shownPalette_ = palette;
+        if (texture_ == nullptr) {
+            drawOnSurface(frame, palette);
+            return;
+        }
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -112,6 +114,13 @@ class WindowDisplay final : public Display {
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
                 event.key.repeat == 0) {
                 screenshot();
+            }
+            if (event.type == SDL_WINDOWEVENT && texture_ == nullptr &&
+                (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+                // A new size is a new surface, and an uncovered window has lost its
+                // border: the surface is fetched and cleared again at the next draw.
+                surface_ = nullptr;
             }
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 refresh(shownFrame_, shownPalette_, {});
@@ -161,7 +170,11 @@ class WindowDisplay final : public Display {
     // The picture as shown, at the whole scale factor the window gives it now.
     void screenshot() {
         int width = 0, height = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) width = height = 0;
+        if (renderer_ != nullptr) {
+            if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) width = height = 0;
+        } else {
+            SDL_GetWindowSizeInPixels(window_, &width, &height);
+        }
         const int scale =
             std::max(1, std::min(width / video::screenWidth, height / video::screenHeight));
         std::error_code ec;
@@ -181,8 +194,126 @@ class WindowDisplay final : public Display {
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
+    // False where GL can only be a software rasteriser: Mesa told to be one, or
+    // no GPU device node (an X server such as Xvfb, a remote or virtual machine).
+    static bool mayHaveGpu() {
+        const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        if (software != nullptr && *software != '\0' && std::string(software) != "0") return false;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+            if (entry.path().filename().string().starts_with("renderD")) return true;
+        }
+        return std::filesystem::exists("/dev/nvidiactl", ec);
+    }
+
+    // The accelerated renderer with its streaming texture; false if there is
+    // none, or if the GL behind it turns out to be a software rasteriser.
+    bool openRenderer() {
+        const Uint32 rendererFlags =
+            SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+        if (renderer_ == nullptr || softwareGl()) return false;
+        // Whole-number scaling keeps every pixel square and the same size;
+        // in full screen the rest of the screen is a black letterbox.
+        SDL_RenderSetLogicalSize(renderer_, video::screenWidth, video::screenHeight);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              video::screenWidth, video::screenHeight);
+        return texture_ != nullptr;
+    }
+
+    void closeRenderer() {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+    }
+
+    // True when the renderer draws through GL and GL names a software rasteriser.
+    bool softwareGl() const {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) != 0) return false;
+        if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+        if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int glRenderer = 0x1F01;  // GL_RENDERER
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString != nullptr ? getString(glRenderer) : nullptr;
+        if (name == nullptr) return false;
+        const std::string renderer(reinterpret_cast<const char*>(name));
+        for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast"}) {
+            if (renderer.find(rasteriser) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // The window's own surface, drawn into by the CPU and shown without GL.
+    bool openSurface() {
+        // SDL would otherwise back the surface with a GL texture of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return fetchSurface();
+    }
+
+    // (Re)reads the window's surface and clears it: the border stays black.
+    bool fetchSurface() {
+        surface_ = SDL_GetWindowSurface(window_);
+        if (surface_ == nullptr) return false;
+        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        wholeUpdate_ = true;
+        return true;
+    }
+
+    // The frame at the largest whole factor that fits, centred in a black
+    // border, scaled straight into the surface when it holds 32-bit pixels.
+    void drawOnSurface(const video::Block& frame, const video::Palette& palette) {
+        if (surface_ == nullptr && !fetchSurface()) return;
+        const int scale = std::max(
+            1, std::min(surface_->w / video::screenWidth, surface_->h / video::screenHeight));
+        const int width = std::min(surface_->w, video::screenWidth * scale);
+        const int height = std::min(surface_->h, video::screenHeight * scale);
+        SDL_Rect area{(surface_->w - width) / 2, (surface_->h - height) / 2, width, height};
+        const bool direct = (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                             surface_->format->format == SDL_PIXELFORMAT_ARGB8888) &&
+                            width == video::screenWidth * scale &&
+                            height == video::screenHeight * scale;
+        if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+        if (direct) {
+            auto* pixels = static_cast<std::uint8_t*>(surface_->pixels) +
+                           static_cast<std::size_t>(area.y) * surface_->pitch +
+                           static_cast<std::size_t>(area.x) * bytesPerPixel(PixelLayout::xrgb8888);
+            expandFrame(frame, palette, scale, PixelLayout::xrgb8888, pixels,
+                        static_cast<std::size_t>(surface_->pitch));
+        }
+        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        if (!direct) {
+            // Any other pixel format (or a window smaller than the picture): SDL converts.
+            if (staging_ == nullptr) {
+                staging_ = SDL_CreateRGBSurfaceWithFormat(
+                    0, video::screenWidth, video::screenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+            }
+            if (staging_ == nullptr) return;
+            expandFrame(frame, palette, 1, PixelLayout::xrgb8888,
+                        static_cast<std::uint8_t*>(staging_->pixels),
+                        static_cast<std::size_t>(staging_->pitch));
+            SDL_BlitScaled(staging_, nullptr, surface_, &area);
+        }
+        // Only the picture changes from one refresh to the next; the border is
+        // sent once per surface.
+        if (wholeUpdate_) {
+            SDL_UpdateWindowSurface(window_);
+            wholeUpdate_ = false;
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+        }
+    }
+
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the software path's target, owned by the window
+    SDL_Surface* staging_ = nullptr;  // one unscaled frame, for surfaces of other formats
+    bool wholeUpdate_ = false;        // the border, too, is to be shown at the next draw
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool quit_ = false;
