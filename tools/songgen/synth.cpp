@@ -288,26 +288,29 @@ void bass(Render& r, double f0) {
     r.loopLength = loop.length;
 }
 
-/// A pad of two notes a fifth apart (root and fifth, each four detuned saws
-/// beating a few times a second), warmly low-passed, with a quick attack so
-/// that a chord change never leaves a hole. Two pad channels make four-note
-/// chords: root and fifth on one, third and seventh on the other. Loops.
+/// A pad of two notes a fifth apart (root and fifth, each a saw with four
+/// quieter detuned saws beating around it), warmly low-passed, with a quick
+/// attack so that a chord change never leaves a hole. The centre saw keeps
+/// the beating shallow, so a held chord does not throb. Two pad channels make
+/// four-note chords: root and fifth on one, third and seventh on the other.
+/// Loops.
 void pad(Render& r, double f0) {
     constexpr int cycles = 516;  // even, so the fifth (3/2) is a whole number too
-    static constexpr std::array<int, 4> detune = {-5, -2, 2, 5};
+    static constexpr std::array<int, 5> detune = {0, -5, -2, 2, 5};
+    static constexpr std::array<double, 5> gain = {1.6, 0.55, 0.7, 0.7, 0.55};
     const LoopPlan loop(f0, r.rate, cycles);
     const double settle = 0.08;
     const std::size_t start = evenSamples(settle, r.rate);
     Noise phases(0x9AD5u);
-    std::array<Oscillator, 8> osc{};
+    std::array<Oscillator, 10> osc{};
     for (auto& o : osc) o.phase = 0.5 * (phases.next() + 1.0);
     Filter lp1, lp2;
     for (std::size_t i = 0; i < start + loop.length; ++i) {
         const double t = r.time(i);
         double v = 0.0;
         for (std::size_t k = 0; k < detune.size(); ++k) {
-            v += osc[k].saw(loop.inc(cycles + detune[k]));
-            v += 0.8 * osc[k + 4].saw(loop.inc(cycles * 3 / 2 + detune[k]));
+            v += gain[k] * osc[k].saw(loop.inc(cycles + detune[k]));
+            v += 0.8 * gain[k] * osc[k + 5].saw(loop.inc(cycles * 3 / 2 + detune[k]));
         }
         const double cutoff = 2200.0;
         const double f = lp2.step(lp1.step(v, cutoff, 0.7, r.rate).low, 3300.0, 0.6, r.rate).low;
@@ -342,14 +345,14 @@ void lead(Render& r, double f0) {
 
 /// A short plucked pulse for arpeggios: resonant filter snapping shut.
 void pluck(Render& r, double f0) {
-    const std::size_t n = evenSamples(0.35, r.rate);
+    const std::size_t n = evenSamples(0.30, r.rate);
     Oscillator a, b;
     Filter lp;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = r.time(i);
         const double v = 0.6 * a.pulse(f0 / r.rate, 0.25) + 0.5 * b.saw(f0 * 1.003 / r.rate);
         const double cutoff = 500.0 + 7500.0 * std::exp(-t / 0.05);
-        const double amp = rise(t, 0.002) * std::exp(-t / 0.11);
+        const double amp = rise(t, 0.002) * std::exp(-t / 0.075);
         r.out.push_back(lp.step(v, cutoff, 2.2, r.rate).low * amp);
     }
     const std::size_t fade = evenSamples(0.02, r.rate);
