@@ -74,10 +74,14 @@ std::vector<std::string> frameDigests(const std::string& file) {
     return r.exitCode == 0 ? digests(r.out) : std::vector<std::string>{};
 }
 
-std::vector<std::string> recordedFrameDigests(const std::string& dir) {
-    const auto r = runProgram(platform::findProgram("ffmpeg"),
-                              {"-v", "error", "-f", "image2", "-i", dir + "/%06d.png", "-pix_fmt",
-                               "rgb24", "-f", "framemd5", "-"});
+std::vector<std::string> recordedFrameDigests(const std::string& dir, std::uint64_t first,
+                                              std::uint64_t count) {
+    std::vector<std::string> args = {"-v",     "error",          "-f",
+                                     "image2", "-start_number",  std::to_string(first),
+                                     "-i",     dir + "/%06d.png"};
+    if (count > 0) args.insert(args.end(), {"-frames:v", std::to_string(count)});
+    args.insert(args.end(), {"-pix_fmt", "rgb24", "-f", "framemd5", "-"});
+    const auto r = runProgram(platform::findProgram("ffmpeg"), args);
     return r.exitCode == 0 ? digests(r.out) : std::vector<std::string>{};
 }
 

@@ -23,8 +23,10 @@ std::uint64_t decodedAudioFrames(const std::string& file);
 /// One MD5 per decoded video frame of file (as rgb24, unscaled), in order.
 std::vector<std::string> frameDigests(const std::string& file);
 
-/// One MD5 per image of a recorder's NNNNNN.png sequence in dir (as rgb24), in order.
-std::vector<std::string> recordedFrameDigests(const std::string& dir);
+/// One MD5 per image of a recorder's NNNNNN.png sequence in dir (as rgb24), in order:
+/// count images from number first on, or all from 0 when count is 0.
+std::vector<std::string> recordedFrameDigests(const std::string& dir, std::uint64_t first = 0,
+                                              std::uint64_t count = 0);
 
 /// runVorla, with SIGINT sent after delay, as a user pressing Ctrl+C in the terminal.
 ProgramResult runVorlaInterrupted(const std::vector<std::string>& args,

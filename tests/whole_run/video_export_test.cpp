@@ -30,31 +30,47 @@ std::string pngName(std::uint64_t index) {
     return std::string(6 - n.size(), '0') + n + ".png";
 }
 
-// The last scene alone: short, and it begins where the recorder says it does.
+// The last scene alone, which is short: exported with --start 6, it must show
+// the refreshes the recorded whole run shows from the scene's first one on.
 class VideoExport : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir = new std::string(testing_support::freshOutputDir("video-export"));
-        recorded = new testing_support::ProgramResult(
-            runVorla({"--record", *dir + "/frames", "--start", "6"}));
-        recordedFrames =
-            testing_support::filesIn(*dir + "/frames").size() - 2;  // audio.wav, timeline.csv
+        std::ifstream in(wholeRun + "/timeline.csv");
+        std::string line;
+        std::getline(in, line);
+        std::uint64_t refreshes = 0;
+        while (std::getline(in, line)) {
+            if (line.substr(line.rfind(',') + 1) == "6" && sceneStart == noStart)
+                sceneStart = refreshes;
+            ++refreshes;
+        }
+        recordedFrames = sceneStart == noStart ? 0 : refreshes - sceneStart;
+        recordedAudioFrames =
+            wavFrames(wholeRun + "/audio.wav") - platform::refreshEndFrame(sceneStart);
     }
     static void TearDownTestSuite() {
         std::filesystem::remove_all(*dir);
         delete dir;
-        delete recorded;
     }
+    // Refresh i of the last scene, as the recorder wrote it.
+    static std::string recordedPng(std::uint64_t i) {
+        return wholeRun + "/" + pngName(sceneStart + i);
+    }
+    static constexpr std::uint64_t noStart = ~std::uint64_t{0};
+    static inline const std::string wholeRun = VORLA_WHOLE_RUN_DIR;
     static std::string* dir;
-    static testing_support::ProgramResult* recorded;
-    static std::uint64_t recordedFrames;
+    static std::uint64_t sceneStart;           // the scene's first refresh in the whole run
+    static std::uint64_t recordedFrames;       // refreshes from there to the end
+    static std::uint64_t recordedAudioFrames;  // sample frames heard from there to the end
 };
 std::string* VideoExport::dir = nullptr;
-testing_support::ProgramResult* VideoExport::recorded = nullptr;
+std::uint64_t VideoExport::sceneStart = VideoExport::noStart;
 std::uint64_t VideoExport::recordedFrames = 0;
+std::uint64_t VideoExport::recordedAudioFrames = 0;
 
 TEST_F(VideoExport, LosslessFileHasEveryRefreshAtTheNativeRateWithItsMusic) {
-    ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
+    ASSERT_GT(recordedFrames, 0u) << "no scene 6 in " << wholeRun;
     const std::string out = *dir + "/lossless";
     std::filesystem::create_directories(out);
     const auto r = runVorla({"--video", out + "/demo.mkv", "--start", "6"});
@@ -81,8 +97,7 @@ TEST_F(VideoExport, LosslessFileHasEveryRefreshAtTheNativeRateWithItsMusic) {
     EXPECT_EQ(audio["codec_name"], "flac");
     EXPECT_EQ(audio["sample_rate"], "44100");
     EXPECT_EQ(audio["channels"], "2");
-    EXPECT_EQ(testing_support::decodedAudioFrames(out + "/demo.mkv"),
-              wavFrames(*dir + "/frames/audio.wav"))
+    EXPECT_EQ(testing_support::decodedAudioFrames(out + "/demo.mkv"), recordedAudioFrames)
         << "lossless music, exactly as long as the recorder's";
 
     // The first, a middle and the last picture, pixel for pixel the recorder's at scale 4.
@@ -100,7 +115,7 @@ TEST_F(VideoExport, LosslessFileHasEveryRefreshAtTheNativeRateWithItsMusic) {
     for (std::size_t p = 0; p < picked.size(); ++p) {
         const auto shown =
             testing_support::readPngAsRgb(out + "/still-" + std::to_string(p + 1) + ".png");
-        const auto source = testing_support::readPngAsRgb(*dir + "/frames/" + pngName(picked[p]));
+        const auto source = testing_support::readPngAsRgb(recordedPng(picked[p]));
         ASSERT_EQ(shown.width, 4 * source.width);
         ASSERT_EQ(shown.height, 4 * source.height);
         std::size_t wrong = 0;
@@ -135,7 +150,7 @@ TEST_F(VideoExport, LosslessFileIsTheSameByteForByteEveryTime) {
 }
 
 TEST_F(VideoExport, SixtyHertzShowsTheNewestRefreshAtEachOutputFrame) {
-    ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
+    ASSERT_GT(recordedFrames, 0u) << "no scene 6 in " << wholeRun;
     const std::string file = *dir + "/sixty.mkv";
     const auto r = runVorla({"--video", file, "--start", "6", "--fps", "60", "--scale", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -143,7 +158,8 @@ TEST_F(VideoExport, SixtyHertzShowsTheNewestRefreshAtEachOutputFrame) {
     EXPECT_EQ(video["r_frame_rate"], "60/1");
     EXPECT_EQ(video["width"], "320");
 
-    const auto refreshes = testing_support::recordedFrameDigests(*dir + "/frames");
+    const auto refreshes =
+        testing_support::recordedFrameDigests(wholeRun, sceneStart, recordedFrames);
     const auto shown = testing_support::frameDigests(file);
     ASSERT_EQ(refreshes.size(), recordedFrames);
     ASSERT_EQ(shown.size(), platform::outputFramesFor(recordedFrames, 60));
@@ -155,7 +171,7 @@ TEST_F(VideoExport, SixtyHertzShowsTheNewestRefreshAtEachOutputFrame) {
 }
 
 TEST_F(VideoExport, Mp4IsWhatOrdinaryPlayersTakeAtTheExactRate) {
-    ASSERT_EQ(recorded->exitCode, 0) << recorded->err;
+    ASSERT_GT(recordedFrames, 0u) << "no scene 6 in " << wholeRun;
     const std::string file = *dir + "/players.mp4";
     const auto r = runVorla({"--video", file, "--start", "6", "--scale", "2"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -171,7 +187,7 @@ TEST_F(VideoExport, Mp4IsWhatOrdinaryPlayersTakeAtTheExactRate) {
     EXPECT_EQ(audio["codec_name"], "aac");
     // AAC works in blocks of 1,024 samples, so the last block may be padded.
     const auto heard = static_cast<double>(testing_support::decodedAudioFrames(file));
-    EXPECT_NEAR(heard, static_cast<double>(wavFrames(*dir + "/frames/audio.wav")), 1024.0);
+    EXPECT_NEAR(heard, static_cast<double>(recordedAudioFrames), 1024.0);
 }
 
 TEST_F(VideoExport, AStoppedExportLeavesNoFileAndKeepsAnOlderOne) {
