@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/icon.h"
 #include "driver/demo.h"
 #include "driver/frame_stats.h"
 #include "driver/options.h"
@@ -72,9 +73,12 @@ int main(int argc, char** argv) {
             return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }
         case driver::Options::Mode::live: {
-            auto display =
-                platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync});
             auto sound = options->sound ? platform::makeSdlSound() : platform::makeSilentSound();
+            // The window's Space and -/+ act on the sound heard, where the device allows.
+            auto display =
+                platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync,
+                                             dynamic_cast<platform::SoundControls*>(sound.get()),
+                                             data::iconPixels.data(), data::iconSize});
             auto clock = platform::makeAudioClock(*sound);
             return run({display.get(), sound.get(), clock.get()}, *options);
         }

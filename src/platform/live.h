@@ -2,6 +2,7 @@
 // refresh tick paced by the samples the listener has actually heard.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,21 +10,40 @@
 
 namespace platform {
 
+/// What the window's keys change in the sound being heard.
+class SoundControls {
+  public:
+    virtual ~SoundControls() = default;
+    /// Pauses or resumes the sound; heardFrames() stands still while paused, so the
+    /// refresh tick stops with it and resumes on the same grid.
+    virtual void setPaused(bool paused) = 0;
+    /// The output volume in percent, 0..100: what reaches the speakers, not the song's
+    /// master volume (which the final scene drives).
+    virtual void setOutputVolume(int percent) = 0;
+};
+
 struct WindowOptions {
     int scale = 0;            ///< whole scale factor; 0: the largest that fits the desktop
     bool fullscreen = false;  ///< letterboxed full screen from the start
     bool vsync = true;        ///< present in step with the monitor, so the picture never tears
+    SoundControls* sound = nullptr;      ///< what Space and -/+ act on; none: those keys do nothing
+    const std::uint8_t* icon = nullptr;  ///< iconSize x iconSize RGBA pixels, or none
+    int iconSize = 0;
 };
 
-/// A window showing the frame with square pixels; Escape, closing the window,
-/// SIGINT or SIGTERM request a stop; Alt+Enter toggles full screen; F12 writes
-/// the picture shown to ./vorla-DATE-TIME.png and says so on stderr.
+/// A resizable window showing the frame with square pixels at the largest whole factor
+/// that fits, centred on black; Escape, closing the window, SIGINT, SIGTERM or SIGHUP
+/// request a stop; Space pauses and resumes picture and sound; - and + step the output
+/// volume (shown for a moment in the title); Alt+Enter toggles full screen (the mouse
+/// cursor is hidden there only); F12 writes the picture shown to ./vorla-DATE-TIME.png
+/// and says so on stderr.
 std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options);
 
-/// SDL audio output at 44,100 Hz stereo.
+/// SDL audio output at 44,100 Hz stereo; the device is also SoundControls.
 std::unique_ptr<SoundDevice> makeSdlSound();
 
-/// No audio device: the music is rendered and discarded at the speed of a steady clock.
+/// No audio device: the music is rendered and discarded at the speed of a steady clock;
+/// the device is also SoundControls (its pause stops that clock).
 std::unique_ptr<SoundDevice> makeSilentSound();
 
 /// Calls the tick at every refresh boundary of the sound device's heard samples.

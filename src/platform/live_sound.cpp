@@ -23,7 +23,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int deviceBufferFrames = 512;  // about 11.6 ms: less than one refresh of latency
 
-class SdlSound final : public SoundDevice {
+class SdlSound final : public SoundDevice, public SoundControls {
   public:
     std::string open() override {
         const QuietStandardError quiet;
@@ -57,8 +57,23 @@ class SdlSound final : public SoundDevice {
             player_ = &player;
             handed_ = handedBeforeLast_ = heard_ = rendered;
             called_ = false;
+            started_ = true;
         }
-        SDL_PauseAudioDevice(device_, 0);
+        if (!paused_) SDL_PauseAudioDevice(device_, 0);
+    }
+    void setPaused(bool paused) override {
+        if (paused) heardFrames();  // what has been heard up to the pause stands still
+        {
+            std::lock_guard lock(mutex_);
+            paused_ = paused;
+            // Counting resumes from the device's next request, not from the time passed.
+            called_ = false;
+        }
+        if (started_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+    void setOutputVolume(int percent) override {
+        std::lock_guard lock(mutex_);
+        volume_ = std::clamp(percent, 0, fullVolume);
     }
     void stop() override {
         SDL_LockAudioDevice(device_);
@@ -68,6 +83,7 @@ class SdlSound final : public SoundDevice {
         }
         SDL_UnlockAudioDevice(device_);
         SDL_PauseAudioDevice(device_, 1);
+        started_ = false;
     }
     void close() override {
         if (device_ == 0) return;
@@ -77,7 +93,7 @@ class SdlSound final : public SoundDevice {
     }
     std::uint64_t heardFrames() override {
         std::lock_guard lock(mutex_);
-        if (!called_) return heard_;
+        if (!called_ || paused_) return heard_;
         // Between two callbacks the device plays on at the sample rate.
         const double since =
             std::chrono::duration<double>(SteadyClock::now() - lastCallback_).count();
@@ -99,6 +115,11 @@ class SdlSound final : public SoundDevice {
         std::lock_guard lock(mutex_);
         if (player_ != nullptr) {
             player_->render({out, samples});
+            // The output volume scales what is played, after the song's own mix.
+            if (volume_ != fullVolume) {
+                for (std::size_t i = 0; i < samples; ++i)
+                    out[i] = static_cast<std::int16_t>(out[i] * volume_ / fullVolume);
+            }
         } else {
             std::fill(out, out + samples, 0);
         }
@@ -114,7 +135,11 @@ class SdlSound final : public SoundDevice {
     std::uint64_t handed_ = 0;
     std::uint64_t handedBeforeLast_ = 0;
     std::uint64_t heard_ = 0;
-    bool called_ = false;  // the device has asked for samples since start
+    bool called_ = false;  // the device has asked for samples since start (or a resume)
+    bool paused_ = false;
+    bool started_ = false;  // between start() and stop(): the device may run
+    int volume_ = fullVolume;
+    static constexpr int fullVolume = 100;
     std::uint64_t queuedFrames_ = deviceBufferFrames;
     SteadyClock::time_point lastCallback_{};
 };

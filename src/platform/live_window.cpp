@@ -46,11 +46,14 @@ class WindowDisplay final : public Display {
         int scale = options_.scale;
         if (scale <= 0) scale = fittingScale();
         const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-        window_ = SDL_CreateWindow("vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        // Resizable: the picture keeps the largest whole factor that fits, centred on black.
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    video::screenWidth * scale, video::screenHeight * scale,
-                                   flags | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   flags | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (window_ == nullptr) return noDisplay();
-        SDL_ShowCursor(SDL_DISABLE);
+        SDL_SetWindowMinimumSize(window_, video::screenWidth, video::screenHeight);
+        setIcon();
+        showCursorUnlessFullscreen();
         // A GPU draws the scaled picture, in step with the monitor. Without one
         // the GL renderer would be a software rasteriser (llvmpipe and the like)
         // spending most of a core, and tens of megabytes, on scaling: the window
@@ -101,7 +104,25 @@ class WindowDisplay final : public Display {
 
     bool quitRequested() override {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PollEvent(&event)) handle(event);
+        // Paused: the picture stands and the sound device with it, so no refresh
+        // tick comes; the window answers its keys until Space resumes.
+        while (paused_ && !quit_ && !stopSignalled()) {
+            if (SDL_WaitEventTimeout(&event, pausePollMs) != 0) handle(event);
+        }
+        if (volumeShownUntil_ != 0 && SDL_GetTicks64() >= volumeShownUntil_) {
+            volumeShownUntil_ = 0;
+            updateTitle();
+        }
+        // A key state, not a queue: Escape held ends the run at the next frame.
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        if (keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0) quit_ = true;
+        return quit_ || stopSignalled();
+    }
+
+  private:
+    void handle(const SDL_Event& event) {
+        {
             if (event.type == SDL_QUIT) quit_ = true;
             // A press seen as an event as well as a held key: a tap whose press and
             // release both fall between two frames (remote desktops, xdotool) still counts.
@@ -122,17 +143,68 @@ class WindowDisplay final : public Display {
                 // border: the surface is fetched and cleared again at the next draw.
                 surface_ = nullptr;
             }
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (event.type == SDL_WINDOWEVENT &&
+                (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
                 refresh(shownFrame_, shownPalette_, {});
             }
+            if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || options_.sound == nullptr)
+                return;
+            switch (event.key.keysym.sym) {
+                case SDLK_SPACE:
+                    paused_ = !paused_;
+                    options_.sound->setPaused(paused_);
+                    updateTitle();
+                    break;
+                case SDLK_MINUS:
+                case SDLK_KP_MINUS:
+                    changeVolume(-volumeStep);
+                    break;
+                case SDLK_PLUS:
+                case SDLK_EQUALS:  // + without Shift on most layouts
+                case SDLK_KP_PLUS:
+                    changeVolume(volumeStep);
+                    break;
+                default:
+                    break;
+            }
         }
-        // A key state, not a queue: Escape held ends the run at the next frame.
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        if (keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0) quit_ = true;
-        return quit_ || stopSignalled();
     }
 
-  private:
+    void changeVolume(int step) {
+        volume_ = std::clamp(volume_ + step, 0, fullVolume);
+        options_.sound->setOutputVolume(volume_);
+        volumeShownUntil_ = SDL_GetTicks64() + volumeShownMs;
+        updateTitle();
+    }
+
+    // "vorla", with the pause or a volume just changed after it.
+    void updateTitle() {
+        std::string text = title;
+        if (paused_) {
+            text += " - paused (Space resumes)";
+        } else if (volumeShownUntil_ != 0) {
+            text += " - volume " + std::to_string(volume_) + "%";
+        }
+        SDL_SetWindowTitle(window_, text.c_str());
+    }
+
+    void showCursorUnlessFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    }
+
+    // The generated icon, for the window manager's title bar and task list.
+    void setIcon() {
+        if (options_.icon == nullptr) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(options_.icon), options_.iconSize, options_.iconSize, 32,
+            options_.iconSize * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon == nullptr) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
     static bool isInvisibleDriver(const std::string& driver) {
         return driver == "offscreen" || driver == "dummy" || driver == "evdev";
     }
@@ -192,7 +264,14 @@ class WindowDisplay final : public Display {
     void toggleFullscreen() {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        showCursorUnlessFullscreen();
     }
+
+    static constexpr const char* title = "vorla";
+    static constexpr int volumeStep = 10;  // percent
+    static constexpr int fullVolume = 100;
+    static constexpr Uint64 volumeShownMs = 2000;
+    static constexpr int pausePollMs = 100;  // how soon a stop signal is seen while paused
 
     // False where GL can only be a software rasteriser: Mesa told to be one, or
     // no GPU device node (an X server such as Xvfb, a remote or virtual machine).
@@ -317,6 +396,9 @@ class WindowDisplay final : public Display {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool quit_ = false;
+    bool paused_ = false;
+    int volume_ = fullVolume;
+    Uint64 volumeShownUntil_ = 0;  // SDL ticks; 0: the title shows no volume
     video::Block shownFrame_{};
     video::Palette shownPalette_{};
 };

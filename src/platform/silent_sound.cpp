@@ -15,13 +15,13 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 // Heard is what a steady clock says has passed; the player renders up to there.
-class SilentSound final : public SoundDevice {
+class SilentSound final : public SoundDevice, public SoundControls {
   public:
     std::string open() override { return ""; }
     void start(ModulePlayer& player) override {
         std::lock_guard lock(mutex_);
         player_ = &player;
-        started_ = SteadyClock::now();
+        started_ = pausedAt_ = SteadyClock::now();
         rendered_ = startFrame_ = player.renderedFrames();
     }
     void stop() override {
@@ -29,9 +29,21 @@ class SilentSound final : public SoundDevice {
         player_ = nullptr;
     }
     void close() override {}
+    void setPaused(bool paused) override {
+        std::lock_guard lock(mutex_);
+        if (paused == paused_) return;
+        paused_ = paused;
+        // The time spent paused is not heard: the clock resumes where it stopped.
+        if (paused) {
+            pausedAt_ = SteadyClock::now();
+        } else {
+            started_ += SteadyClock::now() - pausedAt_;
+        }
+    }
+    void setOutputVolume(int) override {}
     std::uint64_t heardFrames() override {
         std::lock_guard lock(mutex_);
-        if (player_ == nullptr) return rendered_;
+        if (player_ == nullptr || paused_) return rendered_;
         const double since = std::chrono::duration<double>(SteadyClock::now() - started_).count();
         const auto now = startFrame_ + static_cast<std::uint64_t>(since * sampleRate);
         if (now > rendered_) {
@@ -46,6 +58,8 @@ class SilentSound final : public SoundDevice {
     std::mutex mutex_;
     ModulePlayer* player_ = nullptr;
     SteadyClock::time_point started_{};
+    SteadyClock::time_point pausedAt_{};
+    bool paused_ = false;
     std::uint64_t rendered_ = 0;
     std::uint64_t startFrame_ = 0;  // what the player had rendered at start
     std::vector<std::int16_t> scratch_;

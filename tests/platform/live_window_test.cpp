@@ -29,4 +29,22 @@ TEST_F(LiveWindow, AQuickTapOfEscapeEndsTheRun) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(LiveWindow, SpacePausesAndResumesAndMinusAndPlusStepTheVolumeShownInTheTitle) {
+    auto run = testing_support::startVorla({"--no-sound", "--scale", "1"}, {display.env(), "", -1});
+    const std::string window = display.awaitWindow("^vorla");
+    ASSERT_NE(window, "") << run->wait(1).err;
+    display.xdotool({"mousemove", "--window", window, "10", "10"});
+    // Each key's effect is awaited through the title, so nothing depends on timing.
+    display.xdotool({"key", "space"});
+    EXPECT_EQ(display.awaitWindow("^vorla - paused"), window);
+    display.xdotool({"key", "space"});
+    display.xdotool({"key", "minus", "minus", "minus"});
+    EXPECT_EQ(display.awaitWindow("^vorla - volume 70%$"), window);
+    display.xdotool({"key", "plus"});
+    EXPECT_EQ(display.awaitWindow("^vorla - volume 80%$"), window);
+    display.xdotool({"key", "Escape"});
+    const auto r = run->wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 }  // namespace
