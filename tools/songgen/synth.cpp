@@ -183,7 +183,7 @@ void kick(Render& r) {
     Oscillator body, blip;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = r.time(i);
-        const double f = 66.0 + 105.0 * std::exp(-t / 0.030) + 260.0 * std::exp(-t / 0.004);
+        const double f = 74.0 + 110.0 * std::exp(-t / 0.035) + 260.0 * std::exp(-t / 0.004);
         const double amp = rise(t, 0.0006) * (t < 0.020 ? 1.0 : std::exp(-(t - 0.020) / 0.120));
         const double click =
             clickFilter.step(noise.next(), 4200.0, 0.9, r.rate).band * std::exp(-t / 0.0022);
