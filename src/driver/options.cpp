@@ -175,8 +175,9 @@ const char* helpText() {
     return "usage: vorla [options]\n"
            "A real-time demo in 320x200 with 256 colours, timed to its own music.\n"
            "\n"
-           "  (no options)        watch it in a window with sound; Escape ends it,\n"
-           "                      Alt+Enter toggles full screen, F12 saves a screenshot\n"
+           "  (no options)        watch it in a window with sound; Escape ends it, Space\n"
+           "                      pauses, - and + turn the volume down and up, Alt+Enter\n"
+           "                      toggles full screen, F12 saves a screenshot\n"
            "                      (vorla-DATE-TIME.png in the current directory)\n"
            "  --scale N           pixel size 1..16 in the window (default: the largest that\n"
            "                      fits) or in a video (default 4)\n"
@@ -186,12 +187,16 @@ const char* helpText() {
            "  --start N           begin at scene N (1..6), looking as it does in a full run\n"
            "  --stats             at exit, per scene: frames drawn, refreshes missed, costs\n"
            "  --record DIR        render every refresh to DIR/NNNNNN.png with DIR/audio.wav\n"
-           "                      and DIR/timeline.csv, as fast as the machine allows\n"
+           "                      and DIR/timeline.csv, as fast as the machine allows (a\n"
+           "                      folder used before may hold only an older recording)\n"
            "  --video FILE        render to a video through ffmpeg, faster than real time:\n"
            "                      .mkv lossless (FFV1, FLAC), .mp4 for players (H.264, AAC);\n"
            "                      --scale N (default 4: 1280x800), 70.0863 Hz unless --fps N\n"
            "  --export-song FILE  write the demo's music as a ProTracker module\n"
-           "  --help, --version   this text, or the version\n";
+           "  --help, --version   this text, or the version\n"
+           "\n"
+           "A value may also follow an equals sign (--video=-x.mkv for a name that starts\n"
+           "with -). Each option is given at most once, and only with the mode it applies to.\n";
 }
 
 }  // namespace driver
