@@ -32,18 +32,26 @@ class SilentSound final : public SoundDevice, public SoundControls {
     void setPaused(bool paused) override {
         std::lock_guard lock(mutex_);
         if (paused == paused_) return;
-        paused_ = paused;
         // The time spent paused is not heard: the clock resumes where it stopped.
         if (paused) {
+            advance();  // everything up to the pause has been heard
             pausedAt_ = SteadyClock::now();
         } else {
             started_ += SteadyClock::now() - pausedAt_;
         }
+        paused_ = paused;
     }
     void setOutputVolume(int) override {}
     std::uint64_t heardFrames() override {
         std::lock_guard lock(mutex_);
-        if (player_ == nullptr || paused_) return rendered_;
+        advance();
+        return rendered_;
+    }
+
+  private:
+    // Renders up to what the clock says has been heard by now (mutex_ held).
+    void advance() {
+        if (player_ == nullptr || paused_) return;
         const double since = std::chrono::duration<double>(SteadyClock::now() - started_).count();
         const auto now = startFrame_ + static_cast<std::uint64_t>(since * sampleRate);
         if (now > rendered_) {
@@ -51,10 +59,8 @@ class SilentSound final : public SoundDevice, public SoundControls {
             player_->render(scratch_);
             rendered_ = now;
         }
-        return rendered_;
     }
 
-  private:
     std::mutex mutex_;
     ModulePlayer* player_ = nullptr;
     SteadyClock::time_point started_{};

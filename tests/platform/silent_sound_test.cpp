@@ -36,7 +36,8 @@ TEST(SilentSound, APauseHoldsTheSamplesHeardAndTheTimePausedIsNeverHeard) {
     const std::uint64_t after = sound->heardFrames();
     const double sinceResume =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - resumedAt).count();
-    EXPECT_LE(after - atPause, static_cast<std::uint64_t>(sinceResume * platform::sampleRate) + 1)
+    // One sample frame either way for the rounding of each reading.
+    EXPECT_LE(after - atPause, static_cast<std::uint64_t>(sinceResume * platform::sampleRate) + 2)
         << "the paused time is not counted as heard";
     sound->stop();
 }
