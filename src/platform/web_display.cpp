@@ -31,9 +31,7 @@ class CanvasDisplay final : public Display {
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo& info) override {
         expandFrame(frame, palette, 1, PixelLayout::rgba32, pixels_.data(), rowBytes);
-        const std::uint64_t ticked = web::refreshesTicked;
-        web::presentPixels(pixels_, ticked > 0 ? ticked - 1 : 0, info.position, info.row,
-                           info.scene);
+        web::presentPixels(pixels_, web::refreshesTicked, info.position, info.row, info.scene);
     }
 
     // Escape is latched by the page as it is pressed, so a tap between two frames counts.

@@ -42,8 +42,8 @@ void stopAudio();
 /// Sleeps for about ms milliseconds, letting the page draw, play and take input.
 void sleepMs(int ms);
 
-/// Refresh boundaries the web clock has ticked, counted from the song's start; the
-/// picture a scene shows after boundary b is the recorder's frame b - 1.
+/// The refresh boundary the web clock ticked last, counted from the song's start:
+/// the picture a scene shows after boundary b is the one the recorder writes as frame b.
 extern std::uint64_t refreshesTicked;
 
 }  // namespace platform::web

@@ -1,7 +1,7 @@
 // Sound and the refresh tick in a web page. The page has one thread: the
 // player renders here, between frames, a little ahead of what the page's
-// audio output has played, and the tick follows the samples heard, exactly as
-// the window's audio clock does, so picture and music cannot drift apart.
+// audio output has played, and the tick follows the samples heard, as the
+// window's audio clock does, so picture and music cannot drift apart.
 #include <algorithm>
 #include <vector>
 
@@ -38,16 +38,21 @@ class WebAudioSound final : public SoundDevice {
         player_ = nullptr;
     }
     void close() override { stop(); }
+    // Heard to the last refresh boundary passed: the song position a scene reads
+    // is the one sounding as the refresh it draws for began, as the recorder
+    // reports it, not a moment later, so a cue on a new row falls on the same
+    // refresh in both and the pictures are the same.
     std::uint64_t heardFrames() override {
-        if (player_ == nullptr) return heard_;
-        // Heard first, then topped up: what is queued now plays after what was heard.
-        heard_ = std::max(heard_, std::min(base_ + web::audioHeard(), handed_));
-        while (handed_ < heard_ + leadFrames) {
-            player_->render(scratch_);
-            web::queueAudio(scratch_);
-            handed_ += chunkFrames;
+        if (player_ != nullptr) {
+            // Heard first, then topped up: what is queued now plays after what was heard.
+            heard_ = std::max(heard_, std::min(base_ + web::audioHeard(), handed_));
+            while (handed_ < heard_ + leadFrames) {
+                player_->render(scratch_);
+                web::queueAudio(scratch_);
+                handed_ += chunkFrames;
+            }
         }
-        return heard_;
+        return std::max(base_, refreshEndFrame(refreshesEndedBy(heard_)));
     }
 
   private:
@@ -65,9 +70,12 @@ class WebClock final : public RefreshClock {
     explicit WebClock(SoundDevice& sound) : sound_(sound) {}
     void start(void (*onTick)()) override {
         onTick_ = onTick;
-        // The first boundary to tick: the one after what has been heard.
-        next_ = refreshesEndedBy(sound_.heardFrames()) + 1;
-        web::refreshesTicked = next_ - 1;
+        // The first boundary to tick: the one at or after what has been heard, so
+        // the refresh that begins with the music (or where a run is handed over)
+        // is ticked at once, as the recorder's first wait is.
+        const std::uint64_t heard = sound_.heardFrames();
+        next_ = refreshesEndedBy(heard);
+        if (refreshEndFrame(next_) < heard) ++next_;
     }
     void stop() override { onTick_ = nullptr; }
     void awaitTick(const std::atomic<std::uint16_t>& ticks) override {
