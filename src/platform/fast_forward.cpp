@@ -7,21 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-// Frames and music that nobody sees or hears.
-class DiscardingSink final : public FrameSink {
-  public:
-    std::string begin() override { return ""; }
-    void frame(std::uint64_t, const video::Block&, const video::Palette&,
-               const RefreshInfo&) override {}
-    void audio(std::span<const std::int16_t>) override {}
-    void finish(bool) override {}
-    std::string error() const override { return ""; }
-};
-
-}  // namespace
-
 struct FastForward::State {
     Machine target;
     Recorder unseen{std::make_unique<DiscardingSink>(), 0, false};

@@ -31,6 +31,17 @@ class FrameSink {
     virtual std::uint64_t bytesWritten() const { return 0; }
 };
 
+/// A sink that keeps nothing: frames and music go nowhere and nothing fails.
+class DiscardingSink : public FrameSink {
+  public:
+    std::string begin() override { return ""; }
+    void frame(std::uint64_t, const video::Block&, const video::Palette&,
+               const RefreshInfo&) override {}
+    void audio(std::span<const std::int16_t>) override {}
+    void finish(bool) override {}
+    std::string error() const override { return ""; }
+};
+
 /// Where a recording run stands, for its progress line.
 struct Progress {
     std::string label;      ///< "recording", "encoding"

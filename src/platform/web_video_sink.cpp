@@ -6,17 +6,12 @@ namespace platform {
 
 namespace {
 
-class UnavailableVideoSink final : public FrameSink {
+class UnavailableVideoSink final : public DiscardingSink {
   public:
     std::string begin() override {
         return "cannot export a video from the web build (it cannot run ffmpeg); use the "
                "native vorla --video";
     }
-    void frame(std::uint64_t, const video::Block&, const video::Palette&,
-               const RefreshInfo&) override {}
-    void audio(std::span<const std::int16_t>) override {}
-    void finish(bool) override {}
-    std::string error() const override { return ""; }
 };
 
 }  // namespace
