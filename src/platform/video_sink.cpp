@@ -35,11 +35,25 @@ std::string lowerEnding(const std::string& path) {
     return e;
 }
 
+// A link is written through: the file it names is replaced, the link stays.
+std::string throughLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    if (!ec && fs::exists(resolved, ec)) return resolved.string();
+    // A link to a name not there yet: that name, as the link gives it.
+    const fs::path named = fs::read_symlink(path, ec);
+    if (ec) return path;
+    return named.is_absolute() ? named.string() : (fs::path(path).parent_path() / named).string();
+}
+
 class VideoSink final : public FrameSink {
   public:
     explicit VideoSink(VideoOptions options)
         : options_(std::move(options)),
-          temporaries_(videoTemporaries(options_.path)),
+          target_(throughLinks(options_.path)),
+          temporaries_(videoTemporaries(target_)),
           lossless_(lowerEnding(options_.path) == ".mkv"),
           width_(video::screenWidth * options_.scale),
           height_(video::screenHeight * options_.scale) {}
@@ -55,7 +69,7 @@ class VideoSink final : public FrameSink {
                    std::string(package) + ")";
         }
         // Checked before any work: the folder must exist and take new files.
-        std::filesystem::path folder = std::filesystem::path(options_.path).parent_path();
+        std::filesystem::path folder = std::filesystem::path(target_).parent_path();
         if (folder.empty()) folder = ".";
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec))
@@ -122,7 +136,7 @@ class VideoSink final : public FrameSink {
         } else if (muxed != 0) {
             e = "ffmpeg could not write " + options_.path + ": " + muxer.lastErrorLine();
         }
-        if (e.empty() && std::rename(temporaries_.muxed.c_str(), options_.path.c_str()) != 0) {
+        if (e.empty() && std::rename(temporaries_.muxed.c_str(), target_.c_str()) != 0) {
             e = cannotWrite(std::strerror(errno));
         }
         if (!e.empty()) error_ = e;
@@ -133,7 +147,7 @@ class VideoSink final : public FrameSink {
 
     std::uint64_t bytesWritten() const override {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(options_.path, ec);
+        const auto size = std::filesystem::file_size(target_, ec);
         return ec || !error_.empty() ? 0 : size;
     }
 
@@ -249,6 +263,7 @@ class VideoSink final : public FrameSink {
     }
 
     VideoOptions options_;
+    std::string target_;  // the file replaced at the end: the path, or what its link names
     VideoTemporaries temporaries_;
     bool lossless_;
     int width_, height_;

@@ -260,6 +260,25 @@ TEST(VideoExportNames, NamesThatFfmpegWouldReadAsAnOptionOrAProtocolAreFiles) {
     }
 }
 
+TEST(VideoExportNames, ALinkIsWrittenThroughAndStaysALink) {
+    namespace fs = std::filesystem;
+    const std::string dir = testing_support::freshOutputDir("video-link");
+    fs::create_directories(dir + "/real");
+    std::ofstream(dir + "/real/older.mkv") << "an earlier export";
+    fs::create_symlink("real/older.mkv", dir + "/to-file.mkv");
+    fs::create_symlink("real/new.mkv", dir + "/to-nothing.mkv");
+    for (const std::string link : {"to-file.mkv", "to-nothing.mkv"}) {
+        const auto r = runVorla({"--video", dir + "/" + link, "--start", "6", "--scale", "1"});
+        ASSERT_EQ(r.exitCode, 0) << link << ": " << r.err;
+        EXPECT_TRUE(fs::is_symlink(dir + "/" + link)) << link;
+        EXPECT_EQ(testing_support::probeStream(dir + "/" + link, "v:0")["codec_name"], "ffv1")
+            << link;
+    }
+    EXPECT_EQ(testing_support::filesIn(dir + "/real"),
+              (std::vector<std::string>{"new.mkv", "older.mkv"}));
+    fs::remove_all(dir);
+}
+
 TEST(VideoTiming, OutputFramesAndRefreshBoundariesAgreeWithTheRefreshGrid) {
     for (const int fps : {24, 30, 50, 60, 70, 120, 144}) {
         for (const std::uint64_t n : {0, 1, 2, 7, 71, 1436, 6461}) {
