@@ -303,7 +303,7 @@ class Reader {
     // instrument :N. The effects, in tracker terms:
     //   vNN Cxx   <N AN0   >N A0N   <<N EAN   >>N EBN   rN E9N   kN ECN   wN EDN
     //   aXY 0XY   uXX 1XX  dXX 2XX  /[XX] 3XX (legato: no instrument, so no restart)
-    //   ~[XY] 4XY  /<N /> N 5xy   ~<N ~>N 6xy   tXY 7XY   oXX 9XX
+    //   ~[XY] 4XY  /<N />N 5xy   ~<N ~>N 6xy   tXY 7XY   oXX 9XX
     // (N decimal, XY two hex digits as a tracker shows them).
     PhraseRow parseToken(std::string_view t, int phraseInstrument, int lineNo) {
         PhraseRow row;
