@@ -62,7 +62,7 @@ int exportSong(const std::string& path) {
     if (error.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
         error = std::strerror(errno);
     if (!error.empty()) {
-        std::remove(temporary.c_str());
+        (void)std::remove(temporary.c_str());  // best effort; the failure above is reported
         return cannotWrite(path, error);
     }
     return 0;

@@ -34,7 +34,7 @@ std::string findProgram(const std::string& name) {
         std::size_t end = dirs.find(':', at);
         if (end == std::string::npos) end = dirs.size();
         const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
-        const std::string candidate = dir + "/" + name;
+        std::string candidate = dir + "/" + name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0) {
@@ -47,13 +47,15 @@ std::string findProgram(const std::string& name) {
 
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) terminate();
-    if (errors_ != nullptr) std::fclose(errors_);
+    // A temporary file of its messages, gone once closed: nothing is lost if that fails.
+    if (errors_ != nullptr) (void)std::fclose(errors_);
 }
 
 std::string ChildProcess::start(const std::string& program, const std::vector<std::string>& argv,
                                 bool pipeInput) {
-    std::signal(SIGPIPE, SIG_IGN);
-    if (errors_ != nullptr) std::fclose(errors_);
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR)
+        return "cannot start " + program + ": " + std::strerror(errno);
+    if (errors_ != nullptr) (void)std::fclose(errors_);  // the last child's messages
     errors_ = std::tmpfile();
     if (errors_ == nullptr) return "cannot start " + program + ": " + std::strerror(errno);
     int fds[2] = {-1, -1};
@@ -62,6 +64,7 @@ std::string ChildProcess::start(const std::string& program, const std::vector<st
     // Everything the child needs is prepared before fork: it may only call
     // async-signal-safe functions until exec.
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const int errorFd = ::fileno(errors_);
@@ -75,7 +78,7 @@ std::string ChildProcess::start(const std::string& program, const std::vector<st
     }
     if (pid == 0) {
         ::setpgid(0, 0);
-        ::signal(SIGPIPE, SIG_DFL);
+        (void)::signal(SIGPIPE, SIG_DFL);  // exec follows; a failure leaves it ignored
         const int input = pipeInput ? fds[0] : ::open("/dev/null", O_RDONLY);
         const int output = ::open("/dev/null", O_WRONLY);
         if (input < 0 || output < 0 || ::dup2(input, STDIN_FILENO) < 0 ||

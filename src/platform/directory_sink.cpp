@@ -247,7 +247,9 @@ class DirectorySink final : public FrameSink {
     // are not part of the recording, and go, so the table names every picture.
     void removeUnlisted() {
         for (const Slot& slot : slots_) {
-            if (slot.state == Slot::State::written) std::remove(framePath(slot.index).c_str());
+            // Best effort: the run has failed already and says so.
+            if (slot.state == Slot::State::written)
+                (void)std::remove(framePath(slot.index).c_str());
         }
     }
 

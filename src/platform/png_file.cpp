@@ -26,7 +26,7 @@ struct PngTarget {
     int writeErrno = 0;  // errno as the failing write left it, before cleanup can change it
     ~PngTarget() {
         if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-        if (file != nullptr) std::fclose(file);
+        if (file != nullptr) (void)std::fclose(file);  // after a failure already reported
     }
 };
 
@@ -42,6 +42,12 @@ std::string failure(const std::string& path, int error) {
     return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
+// After a failure: the half-written file goes. If even that fails, the failure
+// reported is still the one that matters, and the name says it is incomplete.
+void removeTemporary(const std::string& temporary) {
+    (void)std::remove(temporary.c_str());
+}
+
 // Runs body(png, info) on a fresh PNG file at path + ".part", then renames it.
 template <typename Body>
 std::string writePng(const std::string& path, Body body) {
@@ -54,7 +60,7 @@ std::string writePng(const std::string& path, Body body) {
         if (t.png != nullptr) t.info = png_create_info_struct(t.png);
         if (t.png == nullptr || t.info == nullptr) return failure(path, ENOMEM);
         if (setjmp(png_jmpbuf(t.png))) {
-            std::remove(temporary.c_str());
+            removeTemporary(temporary);
             return failure(path, t.writeErrno);
         }
         png_init_io(t.png, t.file);
@@ -65,13 +71,13 @@ std::string writePng(const std::string& path, Body body) {
         t.file = nullptr;
         if (!flushed || !closed) {
             const int error = !flushed ? flushErrno : errno;
-            std::remove(temporary.c_str());
+            removeTemporary(temporary);
             return failure(path, error);
         }
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
-        std::remove(temporary.c_str());
+        removeTemporary(temporary);
         return failure(path, error);
     }
     return "";

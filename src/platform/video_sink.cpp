@@ -258,8 +258,9 @@ class VideoSink final : public FrameSink {
     }
 
     void removeTemporaries() const {
+        // Some were never made; the others are the export's own, of no use once it has ended.
         for (const std::string& t : {temporaries_.video, temporaries_.audio, temporaries_.muxed})
-            std::remove(t.c_str());
+            (void)std::remove(t.c_str());
     }
 
     VideoOptions options_;

@@ -99,7 +99,7 @@ void WavFile::update() {
     if (std::fseek(file_, 0, SEEK_SET) != 0 ||
         std::fwrite(h.data(), 1, h.size(), file_) != h.size())
         fail(errno);
-    std::fseek(file_, end, SEEK_SET);
+    if (end < 0 || std::fseek(file_, end, SEEK_SET) != 0) fail(errno);
     if (std::fflush(file_) != 0) fail(errno);
 }
 
