@@ -107,4 +107,22 @@ TEST(ExportStop, ASignalWhileFfmpegStallsEndsTheRunAndKeepsTheOlderFile) {
     }
 }
 
+TEST(ExportStop, AnEncoderThatDiesPartWayIsReportedWithItsReasonAndKeepsTheOlderFile) {
+    const std::string dir = testing_support::freshOutputDir("encoder-dies");
+    // It takes a frame and a half, then gives up as ffmpeg does on a failing codec.
+    const std::string path =
+        fakeFfmpeg(dir, "head -c 300000 > /dev/null\necho 'Conversion failed!' >&2\nexit 1\n");
+    const std::string out = dir + "/out";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/demo.mkv") << "an earlier export";
+    const auto r = testing_support::runVorla(
+        {"--video", out + "/demo.mkv", "--start", "6", "--scale", "1"}, {path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vorla: ffmpeg stopped encoding " + out + "/demo.mkv: Conversion failed!\n");
+    EXPECT_EQ(testing_support::filesIn(out), std::vector<std::string>{"demo.mkv"});
+    EXPECT_EQ(std::filesystem::file_size(out + "/demo.mkv"),
+              std::string("an earlier export").size());
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
