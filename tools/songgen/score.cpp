@@ -130,14 +130,18 @@ int readNumber(std::string_view text, std::size_t& pos, int lo, int hi, int line
     return needInt(text.substr(start, pos - start), lo, hi, lineNo, what);
 }
 
+/// 0..15 for a hex digit as a tracker writes it (0-9, A-F), -1 for anything else.
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 /// Reads exactly two hex digits at text[pos...] (a tracker's parameter); advances pos.
 std::uint8_t readHexPair(std::string_view text, std::size_t& pos, int lineNo, const char* what) {
     int value = 0;
     for (int k = 0; k < 2; ++k, ++pos) {
-        const char c = pos < text.size() ? text[pos] : '\0';
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
-                                                                      : -1;
+        const int digit = hexDigit(pos < text.size() ? text[pos] : '\0');
         if (digit < 0)
             throw ScoreError(lineNo, std::string(what) + " takes two hex digits (00 to FF) in \"" +
                                          std::string(text) + "\"");
@@ -149,9 +153,7 @@ std::uint8_t readHexPair(std::string_view text, std::size_t& pos, int lineNo, co
 /// Two hex digits if they follow, otherwise `fallback`.
 std::uint8_t hexPairOr(std::string_view text, std::size_t& pos, int lineNo, const char* what,
                        std::uint8_t fallback) {
-    const char c = pos < text.size() ? text[pos] : '\0';
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))
-        return readHexPair(text, pos, lineNo, what);
+    if (pos < text.size() && hexDigit(text[pos]) >= 0) return readHexPair(text, pos, lineNo, what);
     return fallback;
 }
 

@@ -173,7 +173,7 @@ std::size_t evenSamples(double seconds, double rate) {
 
 // --- drums (unpitched, made for their natural note) ----------------------
 
-/// A short pitch-swept sine whose body sits at 65-200 Hz, driven into a soft
+/// A short pitch-swept sine whose body falls from 200 to 74 Hz, driven into a soft
 /// clip for its harmonics, with a click of filtered noise and a blip on top:
 /// punch rather than boom, so the bass keeps the lowest octave to itself.
 void kick(Render& r) {
@@ -320,9 +320,9 @@ void pad(Render& r, double f0) {
     r.loopLength = loop.length;
 }
 
-/// Saw and square a few cents apart and a filter that settles after the
-/// attack. No vibrato in the sample: the score adds it by effect, at the same
-/// rate on every note. Loops.
+/// Saw and square a few cents apart over a saw an octave down, and a filter
+/// that settles after the attack. No vibrato in the sample: the score adds it by effect, at the
+/// same rate on every note. Loops.
 void lead(Render& r, double f0) {
     constexpr int cycles = 320;
     const LoopPlan loop(f0, r.rate, cycles);
