@@ -97,13 +97,17 @@ void stepFinalPalette() {
 
 }  // namespace
 
+void setUpFinalObject() {
+    buildObject(meshes::buildFinalObject, normalLength, attrRuns);
+    setMapCoords(finalMapCoord);
+    setPanelMapCoords();
+}
+
 void runFinalScene() {
     using driver::frameDelta;
     using driver::songPosition;
 
-    buildObject(meshes::buildFinalObject, normalLength, attrRuns);
-    setMapCoords(finalMapCoord);
-    setPanelMapCoords();
+    setUpFinalObject();
 
     pose = {startAngleX, startAngleY, 0, 0, 0, viewerDistance};
     render3d::depthLimit = nearestDepth;

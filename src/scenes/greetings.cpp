@@ -91,13 +91,17 @@ void drawGreetingName(NameShown& shown) {
 
 }  // namespace
 
+void setUpGreetingsObject() {
+    buildObject(meshes::buildGreetingsObject, normalLength, attrRuns);
+    setMapCoords(greetingsMapCoord);
+}
+
 void runGreetingsScene() {
     using driver::frameDelta;
     using driver::songPosition;
     using driver::songRow;
 
-    buildObject(meshes::buildGreetingsObject, normalLength, attrRuns);
-    setMapCoords(greetingsMapCoord);
+    setUpGreetingsObject();
     // The title left the screen cleared: this keeps it black until the first pass.
     video::setPalette(data::basePalette);
     savePiece(meshes::greetCoil1Vertices, coilRest1.data());

@@ -68,6 +68,12 @@ struct Rocking {
     std::int16_t step(std::uint16_t frameDelta);
 };
 
+/// Each object scene's object as its scene sets it up, in the geometry buffers: built,
+/// with its normals, map coordinates and face attributes (the mesh previews draw these).
+void setUpGreetingsObject();
+void setUpTwinObjects();
+void setUpFinalObject();
+
 /// drawMappedMesh of the whole object in the geometry buffers at the shared pose,
 /// projected with shift, into *video::workBufferA.
 void drawObject(unsigned shift);

@@ -66,11 +66,15 @@ void stepTwinPalette() {
 
 }  // namespace
 
+void setUpTwinObjects() {
+    buildObject(buildKnotInSphere, normalLength, attrRuns);
+}
+
 void runTwinObjectScene() {
     using driver::frameDelta;
     using driver::songPosition;
 
-    buildObject(buildKnotInSphere, normalLength, attrRuns);
+    setUpTwinObjects();
     brightenPalette(video::auxPalette, data::basePalette);
     buildRemapTable();
 

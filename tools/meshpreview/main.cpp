@@ -14,7 +14,7 @@
 #include "meshes/objects.h"
 #include "render3d/geometry.h"
 #include "render3d/mapped_mesh.h"
-#include "render3d/normals.h"
+#include "scenes/object_scene.h"
 #include "tools/common/png_write.h"
 #include "video/screen.h"
 
@@ -78,79 +78,6 @@ std::vector<std::uint8_t> drawSheet(const std::vector<View>& views) {
     return rgb;
 }
 
-/// Normals and planar map coordinates as the greetings scene sets them up.
-void setUpGreetings() {
-    render3d::meshVertexCount = 0;
-    render3d::meshFaceCount = 0;
-    meshes::buildGreetingsObject();
-    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                   render3d::modelNormals.data(), render3d::meshVertexCount,
-                                   render3d::meshFaceCount, 64);
-    for (std::size_t n = 0; n < render3d::meshVertexCount; ++n) {
-        const auto& p = render3d::modelVertices[n];
-        render3d::vertexMapCoords[n] = {p.x / 12 + p.y / 12, p.x / 12 + p.z / 12, 0};
-    }
-    render3d::faceAttrTotal = 0;
-    struct Attr {
-        std::uint16_t origin;
-        std::int16_t count;
-        std::uint8_t mode, bias;
-    };
-    for (const Attr a : {Attr{128, 210, 1, 4}, Attr{32768, 380, 0, 1}, Attr{32768, 380, 0, 1},
-                         Attr{128, 80, 1, 4}, Attr{32768, 380, 0, 1}, Attr{0, 190, 1, 8},
-                         Attr{0, 190, 1, 8}, Attr{32768, 160, 0, 1}, Attr{32768, 160, 0, 1},
-                         Attr{32768, 160, 0, 1}, Attr{32768, 160, 0, 1}, Attr{0, 120, 1, 1}}) {
-        render3d::assignFaceAttrs(a.origin, a.count, a.mode, a.bias);
-    }
-}
-
-/// Normals, planar and panel map coordinates as the final scene sets them up.
-void setUpFinal() {
-    render3d::meshVertexCount = 0;
-    render3d::meshFaceCount = 0;
-    meshes::buildFinalObject();
-    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                   render3d::modelNormals.data(), render3d::meshVertexCount,
-                                   render3d::meshFaceCount, 64);
-    for (std::size_t n = 0; n < render3d::meshVertexCount; ++n) {
-        const auto& p = render3d::modelVertices[n];
-        const std::int32_t c = p.z / 40 + 64;
-        render3d::vertexMapCoords[n] = {p.x / 40 + c, p.y / 40 + c, 0};
-    }
-    for (std::size_t k = 0; k < meshes::finalFirstPanelVertices.count; ++k) {
-        const auto& p = render3d::modelVertices[meshes::finalFirstPanelVertices.first - 1 + k];
-        for (std::size_t panel = 0; panel < 6; ++panel) {
-            auto& m = render3d::vertexMapCoords[meshes::finalFirstPanelVertices.first - 1 + k +
-                                                25 * panel];
-            m.x = p.x / 60;
-            m.y = p.z / 60;
-        }
-    }
-    render3d::faceAttrTotal = 0;
-    render3d::assignFaceAttrs(128, 170, 1, 0);
-    for (int p = 0; p < 6; ++p) render3d::assignFaceAttrs(0, 32, 1, 8);
-    render3d::assignFaceAttrs(128, 170, 1, 0);
-    for (int b = 0; b < 4; ++b) render3d::assignFaceAttrs(128, 72, 0, 0);
-    render3d::assignFaceAttrs(128, 360, 1, 0);
-    render3d::assignFaceAttrs(128, 400, 0, 0);
-    for (int p = 0; p < 4; ++p) render3d::assignFaceAttrs(128, 280, 0, 0);
-    for (int b = 0; b < 8; ++b) render3d::assignFaceAttrs(128, 128, 0, 0);
-}
-
-/// Knot then sphere, with the twin scene's normals and attributes.
-void setUpTwins() {
-    render3d::meshVertexCount = 0;
-    render3d::meshFaceCount = 0;
-    meshes::buildTwinKnot();
-    meshes::buildTwinSphere();
-    render3d::computeVertexNormals(render3d::modelVertices.data(), render3d::meshFaces.data(),
-                                   render3d::modelNormals.data(), render3d::meshVertexCount,
-                                   render3d::meshFaceCount, 60);
-    render3d::faceAttrTotal = 0;
-    render3d::assignFaceAttrs(32768, meshes::knotFaceCount, 0, 0);
-    render3d::assignFaceAttrs(0, meshes::sphereFaceCount, 0, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +114,7 @@ int main(int argc, char** argv) {
         // its swing, rocked), then the whole object from outside, from above
         // and from below (the plates and rim face inward: a cut-away).
         {"mesh-greetings.png",
-         setUpGreetings,
+         scenes::setUpGreetingsObject,
          {{768, 0, 0, 1100, 8, 0, gv, greetings},
           {768, 300, 60, 1600, 8, 0, gv, greetings},
           {768, 600, -128, 588, 8, 0, gv, greetings},
@@ -196,7 +123,7 @@ int main(int argc, char** argv) {
           {880, 0, 0, 9000, 8, 0, gv, greetings}}},
         // Its pieces alone: hub, coil 1, cap, first plate, the four pegs, rim.
         {"mesh-greetings-pieces.png",
-         setUpGreetings,
+         scenes::setUpGreetingsObject,
          {{680, 100, 0, 3000, 8, 0, gv, g[0]},
           {720, 100, 0, 2400, 8, 0, gv, g[1]},
           {680, 100, 0, 1800, 8, 0, gv, g[3]},
@@ -206,7 +133,7 @@ int main(int argc, char** argv) {
         // From inside the box as the scene starts and tumbled, then from
         // outside (the walls face inward, so outside views are cut-aways).
         {"mesh-final.png",
-         setUpFinal,
+         scenes::setUpFinalObject,
          {{1024, 346, 0, 2500, 7, 280, fv, finalObject},
           {1200, 500, 200, 2500, 7, 280, fv, finalObject},
           {1400, 700, -300, 2500, 7, 280, fv, finalObject},
@@ -216,7 +143,7 @@ int main(int argc, char** argv) {
         // Its pieces alone: end hub, first panel, first brace, cross, first
         // post, first bar (the off-centre ones moved to the middle).
         {"mesh-final-pieces.png",
-         setUpFinal,
+         scenes::setUpFinalObject,
          {{680, 100, 0, 6000, 8, 280, fv, f[0], 0, -2000},
           {200, 100, 0, 12000, 8, 280, fv, f[1]},
           {60, 0, 0, 4000, 8, 280, fv, f[8], 2445, 2270},
@@ -225,7 +152,7 @@ int main(int argc, char** argv) {
           {60, 0, 0, 2500, 8, 280, fv, f[18], 2445, 0}}},
         // The knot alone from outside.
         {"mesh-knot.png",
-         setUpTwins,
+         scenes::setUpTwinObjects,
          {{768, 0, 128, 2600, 8, 200, tv, knot},
           {0, 0, 0, 2600, 8, 200, tv, knot},
           {768, 300, -200, 2600, 8, 200, tv, knot},
@@ -234,7 +161,7 @@ int main(int argc, char** argv) {
           {768, 512, 0, 2600, 8, 200, tv, knot}}},
         // The sphere around the knot, as the twin scene sees it from inside.
         {"mesh-sphere.png",
-         setUpTwins,
+         scenes::setUpTwinObjects,
          {{768, 0, 128, 1200, 8, 200, tv, twins},
           {768, 400, -100, 1200, 8, 200, tv, twins},
           {200, 100, 0, 1200, 8, 200, tv, twins},
