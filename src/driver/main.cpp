@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }
         case driver::Options::Mode::live: {
-            auto sound = options->sound ? platform::makeSdlSound() : platform::makeSilentSound();
+            auto sound = options->sound ? platform::makeAudioOutput() : platform::makeSilentSound();
             // The window's Space and -/+ act on the sound heard, where the device allows.
             auto display =
                 platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync,

@@ -1,5 +1,6 @@
-// The live run's services: an SDL window, SDL audio output (or none), and a
-// refresh tick paced by the samples the listener has actually heard.
+// The live run's services: a window and audio output (or none), and a refresh
+// tick paced by the samples the listener has actually heard. SDL provides them
+// (platform/live_*); in the web build a page does (platform/web_*).
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,9 @@ struct WindowOptions {
 /// and says so on stderr.
 std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options);
 
-/// SDL audio output at 44,100 Hz stereo; the device is also SoundControls.
-std::unique_ptr<SoundDevice> makeSdlSound();
+/// The audio output at 44,100 Hz stereo: SDL's, which is also SoundControls (in the web
+/// build, the page's Web Audio output).
+std::unique_ptr<SoundDevice> makeAudioOutput();
 
 /// No audio device: the music is rendered and discarded at the speed of a steady clock;
 /// the device is also SoundControls (its pause stops that clock).

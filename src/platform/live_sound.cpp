@@ -206,7 +206,7 @@ class AudioClock final : public RefreshClock {
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> makeSdlSound() {
+std::unique_ptr<SoundDevice> makeAudioOutput() {
     return std::make_unique<SdlSound>();
 }
 std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) {

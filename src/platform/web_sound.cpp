@@ -100,7 +100,7 @@ class WebClock final : public RefreshClock {
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> makeSdlSound() {
+std::unique_ptr<SoundDevice> makeAudioOutput() {
     return std::make_unique<WebAudioSound>();
 }
 std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) {
