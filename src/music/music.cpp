@@ -69,7 +69,11 @@ void awaitRetrace(const std::atomic<std::uint16_t>& ticks) {
 
 PlayerInfo getPlayerInfo() {
     if (!player) return {0, 0};
-    const platform::SongPoint point = player->pointAt(platform::machine.sound->heardFrames());
+    // Where the song is at the start of the refresh being heard: a live device may be
+    // a moment past its boundary when asked, the recorder never is, and both must agree.
+    const std::uint64_t heard = platform::machine.sound->heardFrames();
+    const platform::SongPoint point =
+        player->pointAt(platform::refreshEndFrame(platform::refreshesEndedBy(heard)));
     return {point.position, point.row};
 }
 

@@ -153,8 +153,10 @@ class AudioClock final : public RefreshClock {
     void start(void (*onTick)()) override {
         stop();
         running_ = true;
-        // The refresh boundary to signal first: the one after what has been heard.
-        const std::uint64_t first = refreshesEndedBy(sound_.heardFrames()) + 1;
+        // The refresh boundary to signal first: the last one heard, at once. The
+        // music starts on a boundary (or is handed over on one), so the first frame
+        // is that refresh's, as the recorder's first frame is.
+        const std::uint64_t first = refreshesEndedBy(sound_.heardFrames());
         thread_ = std::thread([this, onTick, first] { run(onTick, first); });
     }
     void stop() override {

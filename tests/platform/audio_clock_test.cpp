@@ -60,16 +60,17 @@ TEST_F(AudioClock, TicksAtEachRefreshBoundaryOfTheSamplesHeardAndNoneWhileTheSou
     clock->start(onTick);
     struct Step {
         std::uint64_t heard;  // sample frames heard so far
-        int ticks;            // refreshes that have ended by then
+        int ticks;            // refresh boundaries reached by then, the first included
     };
+    // The music starts on refresh 0's boundary, which ticks at once.
     const Step steps[] = {
-        {0, 0},
-        {platform::refreshEndFrame(1) - 1, 0},
-        {platform::refreshEndFrame(1), 1},
-        {platform::refreshEndFrame(3) + 5, 3},
-        {platform::refreshEndFrame(3) + 5, 3},    // a stall: the same samples, no tick
-        {platform::refreshEndFrame(70) - 1, 69},  // a resume after a long stall catches up
-        {platform::refreshEndFrame(70), 70},
+        {0, 1},
+        {platform::refreshEndFrame(1) - 1, 1},
+        {platform::refreshEndFrame(1), 2},
+        {platform::refreshEndFrame(3) + 5, 4},
+        {platform::refreshEndFrame(3) + 5, 4},    // a stall: the same samples, no tick
+        {platform::refreshEndFrame(70) - 1, 70},  // a resume after a long stall catches up
+        {platform::refreshEndFrame(70), 71},
     };
     for (const Step& s : steps) {
         sound.setHeard(s.heard);
@@ -79,17 +80,18 @@ TEST_F(AudioClock, TicksAtEachRefreshBoundaryOfTheSamplesHeardAndNoneWhileTheSou
 }
 
 TEST_F(AudioClock, AStartMidSongKeepsTheRefreshGridOfTheSamplesAlreadyHeard) {
-    // Handed over at 100 refreshes and a few samples: the next tick is refresh 101's end.
+    // Handed over at refresh 100's boundary (and a few samples): that refresh ticks at
+    // once, as the recorder would show it next, and the one after at its own boundary.
     sound.setHeard(platform::refreshEndFrame(100) + 7);
     clock->start(onTick);
     sound.awaitLooks();
-    EXPECT_EQ(ticks.load(), 0) << "refreshes that ended before the start are not ticked";
+    EXPECT_EQ(ticks.load(), 1) << "the refresh being heard, not those before it";
     sound.setHeard(platform::refreshEndFrame(101) - 1);
     sound.awaitLooks();
-    EXPECT_EQ(ticks.load(), 0);
+    EXPECT_EQ(ticks.load(), 1);
     sound.setHeard(platform::refreshEndFrame(101));
     sound.awaitLooks();
-    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_EQ(ticks.load(), 2);
 }
 
 TEST_F(AudioClock, AWaitForATickEndsWhenOneComesOrTheClockStops) {
