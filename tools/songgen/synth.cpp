@@ -296,6 +296,7 @@ void bass(Render& r, double f0) {
 /// Loops.
 void pad(Render& r, double f0) {
     constexpr int cycles = 516;  // even, so the fifth (3/2) is a whole number too
+    constexpr int fifthCycles = cycles * 3 / 2;
     static constexpr std::array<int, 5> detune = {0, -5, -2, 2, 5};
     static constexpr std::array<double, 5> gain = {1.6, 0.55, 0.7, 0.7, 0.55};
     const LoopPlan loop(f0, r.rate, cycles);
@@ -310,7 +311,7 @@ void pad(Render& r, double f0) {
         double v = 0.0;
         for (std::size_t k = 0; k < detune.size(); ++k) {
             v += gain[k] * osc[k].saw(loop.inc(cycles + detune[k]));
-            v += 0.8 * gain[k] * osc[k + 5].saw(loop.inc(cycles * 3 / 2 + detune[k]));
+            v += 0.8 * gain[k] * osc[k + 5].saw(loop.inc(fifthCycles + detune[k]));
         }
         const double cutoff = 2200.0;
         const double f = lp2.step(lp1.step(v, cutoff, 0.7, r.rate).low, 3300.0, 0.6, r.rate).low;
@@ -325,6 +326,7 @@ void pad(Render& r, double f0) {
 /// same rate on every note. Loops.
 void lead(Render& r, double f0) {
     constexpr int cycles = 320;
+    constexpr int subCycles = cycles / 2;  // the sub an octave down, whole cycles too
     const LoopPlan loop(f0, r.rate, cycles);
     const double settle = 0.30;
     const std::size_t start = evenSamples(settle + 0.04, r.rate);
@@ -334,7 +336,7 @@ void lead(Render& r, double f0) {
         const double t = r.time(i);
         const double v = 0.6 * saw.saw(loop.inc(cycles)) +
                          0.4 * square.pulse(loop.inc(cycles + 1), 0.5) +
-                         0.25 * sub.saw(loop.inc(cycles / 2));
+                         0.25 * sub.saw(loop.inc(subCycles));
         const double cutoff = glide(t, 6500.0, 3200.0, 0.08, settle);
         const double amp = rise(t, 0.006) * glide(t, 1.0, 0.85, 0.1, settle);
         r.out.push_back(lp.step(v, cutoff, 1.0, r.rate).low * amp);
