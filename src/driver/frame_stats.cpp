@@ -69,7 +69,7 @@ void printFrameStats(std::FILE* out, int firstScene) {
     if (!statsEnabled) return;
     const double periodMs = 1000.0 * static_cast<double>(platform::dotsPerRefresh) /
                             static_cast<double>(platform::dotClockHz);
-    std::fprintf(out, "%-16s %7s %7s %10s %9s   refresh period %.2f ms\n", "scene", "frames",
+    std::fprintf(out, "vorla: %-16s %7s %7s %10s %9s   refresh period %.2f ms\n", "scene", "frames",
                  "missed", "median ms", "worst ms", periodMs);
     for (int scene = std::max(firstScene, 1); scene <= sceneCount; ++scene) {
         SceneStats& s = statsOf(scene);
@@ -82,7 +82,7 @@ void printFrameStats(std::FILE* out, int firstScene) {
             median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
             worst = sorted.back();
         }
-        std::fprintf(out, "%d %-14s %7llu %7llu %10.2f %9.2f\n", scene, sceneName(scene),
+        std::fprintf(out, "vorla: %d %-14s %7llu %7llu %10.2f %9.2f\n", scene, sceneName(scene),
                      static_cast<unsigned long long>(s.frames),
                      static_cast<unsigned long long>(s.missed), median, worst);
     }

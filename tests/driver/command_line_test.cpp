@@ -127,8 +127,8 @@ TEST(CommandLine, StatsTabulateEachSceneSeenWithTheRefreshPeriod) {
     char name[16] = {};
     unsigned long long frames = 0, missed = 0;
     double median = -1, worst = -1;
-    ASSERT_EQ(std::sscanf(row.c_str(), "6 %15s %llu %llu %lf %lf", name, &frames, &missed, &median,
-                          &worst),
+    ASSERT_EQ(std::sscanf(row.c_str(), "vorla: 6 %15s %llu %llu %lf %lf", name, &frames, &missed,
+                          &median, &worst),
               5)
         << row;
     EXPECT_STREQ(name, "final");
