@@ -79,6 +79,20 @@ TEST(FullDisk, ARecordingStopsWithTheReasonAndLeavesValidFiles) {
     }
 }
 
+TEST(FullDisk, AVideoExportStopsWithTheReasonAndKeepsTheOlderFile) {
+    const std::string dir = testing_support::freshOutputDir("full-disk-video");
+    std::ofstream(dir + "/demo.mkv") << "an earlier export";
+    // ffmpeg inherits the limit: its own write fails, and its reason is passed on.
+    const auto r = runVorlaWith({"--video", dir + "/demo.mkv", "--start", "6", "--scale", "1"},
+                                {{}, "", 4 << 20});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_EQ(testing_support::filesIn(dir), std::vector<std::string>{"demo.mkv"});
+    EXPECT_EQ(readAll(dir + "/demo.mkv").size(), std::string("an earlier export").size());
+    std::filesystem::remove_all(dir);
+}
+
 TEST(RecordFolder, AnOlderRecordingIsReplacedWholeAndAnythingElseIsRefused) {
     namespace fs = std::filesystem;
     const std::string dir = testing_support::freshOutputDir("older-recording");
