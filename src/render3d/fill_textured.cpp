@@ -12,8 +12,6 @@ namespace render3d {
 
 namespace {
 
-using common::add32;
-using common::mul32;
 
 // A texture window is 128x128 texels inside the 256-wide atlas; coordinates wrap in it.
 constexpr std::uint32_t windowMask = 127;
@@ -41,12 +39,17 @@ void drawRows(EdgeWalk& edges, RowRange rows, std::int32_t stepU, std::int32_t s
     const auto du = static_cast<std::uint32_t>(stepU);
     const auto dv = static_cast<std::uint32_t>(stepV);
     for (std::int32_t row = rows.first; row <= rows.last; ++row) {
-        const Span span = clipSpan(edges.left().x, edges.right().x);
+        const EdgePoint left = edges.left();
+        const Span span = clipSpan(left.x, edges.right().x);
         // Start u and v at the span's first visible pixel. Only bits 8..14 of
         // either pick a texel, so the span runs on them as unsigned values,
         // whose sums wrap the same way modulo 2^32.
-        auto u = static_cast<std::uint32_t>(add32(edges.left().p, mul32(stepU, span.hidden)));
-        auto v = static_cast<std::uint32_t>(add32(edges.left().q, mul32(stepV, span.hidden)));
+        auto u = static_cast<std::uint32_t>(left.p);
+        auto v = static_cast<std::uint32_t>(left.q);
+        if (span.hidden != 0) {
+            u += du * static_cast<std::uint32_t>(span.hidden);
+            v += dv * static_cast<std::uint32_t>(span.hidden);
+        }
         // Texel: bits 8..14 of v pick the window row (already in place as row *
         // 256) and of u the column. u and v step after each fetch: the first
         // pixel shows the left edge's own texel.
