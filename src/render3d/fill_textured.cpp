@@ -12,7 +12,6 @@ namespace render3d {
 
 namespace {
 
-
 // A texture window is 128x128 texels inside the 256-wide atlas; coordinates wrap in it.
 constexpr std::uint32_t windowMask = 127;
 // Bits 8..14 of an 8.8 v: the window row times the atlas's 256 bytes per row.
