@@ -13,6 +13,7 @@
 #include "scenes/object_scene.h"
 #include "scenes/object_scene_rules.h"
 #include "scenes/pose.h"
+#include "scenes/scene_fade.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
 #include "video/fade.h"
@@ -57,17 +58,7 @@ std::array<Vec3, meshes::greetCoil3Vertices.count> coilRest3{};
 
 // Fades in before the rocking begins and out from row 31 of the last position.
 void stepGreetingsPalette() {
-    using driver::songPosition;
-    if (songPosition < greetingsFadeInEnd) {
-        video::raiseLevel(video::fadeLevel);
-        video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
-                            video::keepColourZero);
-    }
-    if (songPosition == greetingsLastPosition && driver::songRow >= greetingsFadeOutRow) {
-        video::lowerLevel(video::fadeLevel);
-        video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
-                            video::keepColourZero);
-    }
+    stepSceneFade(greetingsFadeInEnd, greetingsLastPosition, greetingsFadeOutRow);
     video::setPalette(video::workPalette);
 }
 

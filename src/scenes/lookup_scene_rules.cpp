@@ -9,6 +9,7 @@
 #include "data/palette.h"
 #include "driver/frame_clock.h"
 #include "render3d/geometry.h"
+#include "scenes/scene_fade.h"
 
 namespace scenes {
 
@@ -56,16 +57,7 @@ void stepTunnelPalette(video::Flash& flash, std::uint16_t flashPosition) {
     using driver::songPosition;
     flash.decay();
     flash.fireAt(songPosition, flashPosition);
-    if (songPosition < flashPosition) {
-        video::raiseLevel(video::fadeLevel);
-        video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
-                            video::keepColourZero);
-    }
-    if (songPosition == flashPosition && driver::songRow >= tunnelFadeOutRow) {
-        video::lowerLevel(video::fadeLevel);
-        video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
-                            video::keepColourZero);
-    }
+    stepSceneFade(flashPosition, flashPosition, tunnelFadeOutRow);
     // faithful: the last pass keeps the colours of the pass before; the level is
     // reset for the next scene but not applied.
     if (songPosition > flashPosition) video::fadeLevel = video::levelNone;

@@ -1,0 +1,15 @@
+// The fade the greetings scene and the tunnels share: in from black until a
+// song position, out to black from a row of the last one.
+#pragma once
+
+#include <cstdint>
+
+namespace scenes {
+
+/// One pass of the fade, on video::fadeLevel: before position fadeInEnd the level rises a
+/// step, and from row fadeOutRow of position lastPosition on it falls a step; each time it
+/// moves, video::workPalette becomes data::basePalette scaled by it, colour 0 kept.
+/// Nothing is loaded into the display here.
+void stepSceneFade(std::uint16_t fadeInEnd, std::uint16_t lastPosition, std::uint16_t fadeOutRow);
+
+}  // namespace scenes
