@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "common/int_rules.h"
-#include "data/palette.h"
 #include "driver/frame_clock.h"
 #include "render3d/geometry.h"
 #include "scenes/scene_fade.h"
