@@ -32,10 +32,13 @@ class FakeSound final : public platform::SoundDevice {
         m_.calls.push_back("sound.open");
         return m_.soundOpenError;
     }
-    void start(platform::ModulePlayer&) override { m_.calls.push_back("sound.start"); }
+    void start(platform::ModulePlayer& player) override {
+        m_.calls.push_back("sound.start");
+        m_.player = &player;
+    }
     void stop() override { m_.calls.push_back("sound.stop"); }
     void close() override { m_.calls.push_back("sound.close"); }
-    std::uint64_t heardFrames() override { return 0; }
+    std::uint64_t heardFrames() override { return m_.heard; }
 
   private:
     FakeMachine& m_;

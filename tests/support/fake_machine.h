@@ -2,6 +2,7 @@
 // display and sound device only log what was asked of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class FakeMachine {
     int refreshes = 0;
     int waits = 0;
     std::string soundOpenError;
+    /// What the sound device says has been heard, in sample frames.
+    std::uint64_t heard = 0;
+    /// The player the demo started on the sound device (it renders only when the test says).
+    platform::ModulePlayer* player = nullptr;
 
   private:
     struct Impl;
