@@ -42,11 +42,18 @@
     action.textContent = text;
   }
 
-  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-  if (typeof WebAssembly !== "object" || !AudioContextClass || !window.AudioWorkletNode) {
-    say("This browser cannot play vorla: it lacks WebAssembly or Web Audio.");
+  function refuse(sentence) {
+    say(sentence);
     card.style.cursor = "default";
     status.state = "failed";
+  }
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  if (typeof WebAssembly !== "object" || !AudioContextClass || !window.AudioWorkletNode) {
+    refuse("This browser cannot play vorla: it lacks WebAssembly or Web Audio.");
+    return;
+  }
+  if (location.protocol === "file:") {
+    refuse("Serve this folder with a web server (python3 -m http.server) and open it from there.");
     return;
   }
 
@@ -129,6 +136,11 @@
     }
   });
   canvas.addEventListener("dblclick", toggleFullscreen);
+  // A browser may suspend the sound mid-run (another tab took the device, a phone
+  // call): the demo then waits, as the music does, until a click resumes it.
+  stage.addEventListener("click", () => {
+    if (context && context.state === "suspended" && status.state === "running") context.resume();
+  });
   card.addEventListener("click", () => start());
 
   function showCard(text) {
