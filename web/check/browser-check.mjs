@@ -187,6 +187,7 @@ async function main() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      "--disable-dev-shm-usage",
       "--autoplay-policy=no-user-gesture-required",
       `--user-data-dir=${profile}`,
     ];

@@ -22,6 +22,7 @@
     row: 0,
     scene: 0,
     audio: "none", // the audio context's state
+    paused: false, // Space pressed
     captures: [], // pictures kept for the refreshes asked for with ?capture=
     log: [], // what the program wrote
   });
@@ -68,6 +69,9 @@
   // Sound: a worklet plays what the demo queues and says how much it has played.
   let context = null;
   let output = null;
+  let volume = null; // the listener's volume, in front of the speakers
+  let volumePercent = 100;
+  let paused = false;
   let soundRun = 0;
   let played = 0; // frames played, as last reported
   let playedAt = 0; // performance.now() of that report
@@ -95,7 +99,28 @@
       playedAt = performance.now();
       starved = report.starved;
     };
-    output.connect(context.destination);
+    volume = context.createGain();
+    output.connect(volume);
+    volume.connect(context.destination);
+  }
+
+  // Space: picture and music stop together, since the demo's clock follows the
+  // music heard, and go on from the same refresh.
+  function togglePause() {
+    paused = !paused;
+    status.paused = paused;
+    if (paused) context.suspend();
+    else context.resume();
+  }
+
+  // - and +: the volume of what is heard, by tenths, shown for a moment in the title.
+  let titleTimer = 0;
+  function stepVolume(step) {
+    volumePercent = Math.min(100, Math.max(0, volumePercent + step));
+    volume.gain.value = volumePercent / 100;
+    document.title = `vorla \u2014 volume ${volumePercent} %`;
+    clearTimeout(titleTimer);
+    titleTimer = setTimeout(() => (document.title = "vorla"), 1500);
   }
 
   // The screen: the largest whole factor of 320x200 in device pixels that fits.
@@ -124,6 +149,7 @@
   document.addEventListener("keydown", (event) => {
     if (event.key === "Escape" && status.state === "running") {
       stopAsked = true; // latched: a tap between two frames still counts
+      if (paused) togglePause(); // the demo sees it at its next refresh
       event.preventDefault();
     } else if ((event.key === "f" || event.key === "F") && !event.ctrlKey && !event.metaKey) {
       toggleFullscreen();
@@ -133,13 +159,19 @@
     } else if ((event.key === "Enter" || event.key === " ") && status.state !== "running") {
       start();
       event.preventDefault();
+    } else if (event.key === " " && status.state === "running") {
+      togglePause();
+      event.preventDefault();
+    } else if ((event.key === "-" || event.key === "+" || event.key === "=") && volume) {
+      stepVolume(event.key === "-" ? -10 : 10);
     }
   });
   canvas.addEventListener("dblclick", toggleFullscreen);
   // A browser may suspend the sound mid-run (another tab took the device, a phone
   // call): the demo then waits, as the music does, until a click resumes it.
   stage.addEventListener("click", () => {
-    if (context && context.state === "suspended" && status.state === "running") context.resume();
+    if (context && context.state === "suspended" && status.state === "running" && !paused)
+      context.resume();
   });
   card.addEventListener("click", () => start());
 
@@ -217,6 +249,7 @@
     card.classList.add("busy");
     say("starting\u2026");
     stopAsked = false;
+    if (paused) togglePause();
     status.frames = 0;
     status.refresh = -1;
     try {
