@@ -29,9 +29,11 @@ namespace {
 // Fast deflate: the frames are large flat areas and speed matters more here.
 constexpr int fastDeflate = 1;
 // Refreshes in flight per writer thread, beyond which the demo waits for a slot.
-constexpr unsigned slotsPerWriter = 2;
-// More writers than this gain nothing: they would wait on the demo.
-constexpr unsigned maxWriters = 8;
+constexpr unsigned slotsPerWriter = 3;
+// A writer encodes and writes a frame in well under the time the demo takes to
+// draw one per writer here, so more would only wait on the demo, and would take
+// processor time from its thread on a busy machine.
+constexpr unsigned maxWriters = 4;
 
 // One refresh on its way to the disk: the picture, and the music heard up to its end.
 struct Slot {
@@ -75,7 +77,7 @@ class DirectorySink final : public FrameSink {
         {
             std::unique_lock lock(mutex_);
             // The slot frees once the refresh slots_.size() earlier is committed.
-            changed_.wait(lock, [&] { return slot.state == Slot::State::free || failed_; });
+            slotFreed_.wait(lock, [&] { return slot.state == Slot::State::free || failed_; });
             if (failed_) return;
         }
         // The slot is the demo's until it is queued: nothing else reads it.
@@ -102,7 +104,7 @@ class DirectorySink final : public FrameSink {
             slot.state = Slot::State::queued;
             ++submitted_;
         }
-        changed_.notify_all();
+        frameQueued_.notify_one();
     }
 
     void audio(std::span<const std::int16_t> samples) override {
@@ -112,7 +114,7 @@ class DirectorySink final : public FrameSink {
     void finish(bool) override {
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return committed_ == submitted_ || failed_; });
+            slotFreed_.wait(lock, [&] { return committed_ == submitted_ || failed_; });
         }
         stopWriters();
         if (failed_) removeUnlisted();
@@ -152,7 +154,8 @@ class DirectorySink final : public FrameSink {
     void fail(const std::string& e) {
         if (error_.empty()) error_ = e;
         failed_ = true;
-        changed_.notify_all();
+        slotFreed_.notify_all();
+        frameQueued_.notify_all();
     }
     void timelineFailed() {
         std::lock_guard lock(mutex_);
@@ -185,7 +188,7 @@ class DirectorySink final : public FrameSink {
         IndexedPngEncoder encoder(fastDeflate);
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return stopping_ || failed_ || claimable(); });
+            frameQueued_.wait(lock, [&] { return stopping_ || failed_ || claimable(); });
             // Stopping with nothing left to write, or a write has failed: no more frames.
             if (failed_ || !claimable()) return;
             Slot& slot = slots_[claimed_++ % slots_.size()];
@@ -220,10 +223,9 @@ class DirectorySink final : public FrameSink {
             if (!listed) break;
             slot.state = Slot::State::free;
             ++committed_;
-            changed_.notify_all();
+            slotFreed_.notify_one();  // only the demo's thread waits for a slot
         }
         committing_ = false;
-        changed_.notify_all();
     }
 
     // Appends the slot's music and timeline line and flushes both. True once the
@@ -264,7 +266,7 @@ class DirectorySink final : public FrameSink {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        changed_.notify_all();
+        frameQueued_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
@@ -277,8 +279,9 @@ class DirectorySink final : public FrameSink {
     std::unique_ptr<IndexedPngEncoder> inlineEncoder_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Slot> slots_;  // frame n travels in slot n % size
+    std::condition_variable slotFreed_;    // the demo waits here for a slot or the end
+    std::condition_variable frameQueued_;  // writers wait here for work
+    std::vector<Slot> slots_;              // frame n travels in slot n % size
     std::uint64_t submitted_ = 0, claimed_ = 0, committed_ = 0;
     bool committing_ = false;
     bool stopping_ = false;

@@ -10,13 +10,13 @@
 namespace platform {
 
 /// Writer threads a recording uses on this machine: one fewer than its cores,
-/// at most 8; 0 (frames written on the demo's own thread) on a single core.
+/// at most 4; 0 (frames written on the demo's own thread) on a single core.
 unsigned defaultWriterThreads();
 
 /// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir, encoding
-/// the frames on `writers` threads of its own (0: on the caller's thread). At
-/// most two frames per writer are in flight; the files and the table appear in
-/// refresh order.
+/// the frames on `writers` threads of its own (0: on the caller's thread; at
+/// most 4). At most three frames per writer are in flight; the files and the
+/// table appear in refresh order.
 std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir,
                                              unsigned writers = defaultWriterThreads());
 
