@@ -139,7 +139,8 @@ void drawFrames(benchmark::State& state, BenchBlocks& blocks, Draw draw) {
     state.counters["vertices"] = meshVertexCount;
     state.counters["faces"] = meshFaceCount;
     if (frames > 0) {
-        state.counters["coverage"] = static_cast<double>(covered) / frames / video::screenBytes;
+        state.counters["coverage"] =
+            static_cast<double>(covered) / static_cast<double>(frames) / video::screenBytes;
     }
 }
 

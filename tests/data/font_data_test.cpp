@@ -228,7 +228,7 @@ class FontgenTool : public ::testing::Test {
     }
 
     std::filesystem::path writeList(const std::string& name, const std::string& text) {
-        const auto path = dir_ / name;
+        auto path = dir_ / name;
         std::ofstream(path) << text;
         return path;
     }

@@ -125,7 +125,8 @@ TEST(TileCharacter, TileZeroMeetsTileTwoAsSoftlyAsEitherTileChangesWithin) {
             inside.push_back(rowStep(r, (r + 1) % rows));
         }
     }
-    std::nth_element(inside.begin(), inside.begin() + inside.size() / 2, inside.end());
+    std::nth_element(inside.begin(),
+                     inside.begin() + static_cast<std::ptrdiff_t>(inside.size() / 2), inside.end());
     const double median = inside[inside.size() / 2];
     const double join = (rowStep(joins[0], joins[0] + 1) + rowStep(joins[1], 0)) / 2;
     EXPECT_GT(median, 0.0);  // the tiles are not flat, so the bound means something

@@ -62,11 +62,11 @@ TEST_F(FrameClockDeathTest, AStopRequestRunsTheAbortPathAndExitsZero) {
         {
             static FakeMachine* m = &machine;
             m->quitAfterRefresh = [](int) { return true; };
-            std::atexit([] {
+            static_cast<void>(std::atexit([] {
                 std::string order;
                 for (const std::string& c : m->calls) order += c + " ";
                 std::fprintf(stderr, "%s\n", order.c_str());
-            });
+            }));
             driver::setupDemo();
             m->calls.clear();
             driver::onRetrace();

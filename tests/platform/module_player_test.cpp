@@ -33,7 +33,7 @@ std::vector<std::int16_t> renderSeconds(ModulePlayer& player, double seconds) {
 double rms(const std::vector<std::int16_t>& s) {
     double sum = 0;
     for (auto v : s) sum += double(v) * v;
-    return std::sqrt(sum / s.size());
+    return std::sqrt(sum / static_cast<double>(s.size()));
 }
 
 TEST(ModulePlayer, PlaysByProTrackerRulesWhateverTheFileSuggests) {

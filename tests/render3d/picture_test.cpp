@@ -63,7 +63,7 @@ void writePng(const std::filesystem::path& path, const std::vector<std::uint8_t>
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+        static_cast<void>(std::fclose(file));
         FAIL() << "libpng failed on " << path;
     }
     png_init_io(png, file);
@@ -81,7 +81,7 @@ void writePng(const std::filesystem::path& path, const std::vector<std::uint8_t>
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    EXPECT_EQ(std::fclose(file), 0) << "cannot write " << path;
 }
 
 TEST(RendererPicture, TorusCoversTheSameSilhouetteTexturedAndShaded) {

@@ -71,6 +71,7 @@ TEST(SortFaces, SortsOnlyTheRangeGiven) {
     for (int k = 0; k < 5; ++k) sortList[k] = {static_cast<std::uint16_t>(k + 1), keys[k]};
     sortFaces(1, 3);
     std::vector<int> faces;
+    faces.reserve(5);
     for (int k = 0; k < 5; ++k) faces.push_back(sortList[k].face);
     EXPECT_EQ(faces, (std::vector<int>{1, 4, 3, 2, 5}));
 }
@@ -82,6 +83,7 @@ TEST(SortFaces, MatchesThePlainRecursionOnRandomLists) {
         // Few distinct keys in some lists, so that ties are common.
         const int spread = trial % 3 == 0 ? 4 : 100000;
         std::vector<SortEntry> list;
+        list.reserve(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
             list.push_back({static_cast<std::uint16_t>(k + 1), random.between(-spread, spread)});
         }

@@ -44,6 +44,7 @@ std::map<std::string, std::string> probeStream(const std::string& file, const st
     const auto r =
         runProgram(platform::findProgram("ffprobe"),
                    {"-v", "error", "-count_packets", "-select_streams", stream, "-show_entries",
+                    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one argument on two lines
                     "stream=codec_name,profile,width,height,pix_fmt,r_frame_rate,nb_read_packets,"
                     "sample_rate,channels,color_space",
                     "-of", "default=noprint_wrappers=1", file});

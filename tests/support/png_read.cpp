@@ -35,7 +35,7 @@ struct PngSource {
     ~PngSource() {
         if (png != nullptr)
             png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-        if (file != nullptr) std::fclose(file);
+        if (file != nullptr) static_cast<void>(std::fclose(file));  // read only
     }
 };
 

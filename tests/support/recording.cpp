@@ -64,7 +64,7 @@ void InProcessRecording::shutDown() {
 }
 
 const ShownFrame* InProcessRecording::find(
-    std::function<bool(const platform::RefreshInfo&)> match) const {
+    const std::function<bool(const platform::RefreshInfo&)>& match) const {
     for (const auto& [index, frame] : kept) {
         if (match(frame.info)) return &frame;
     }

@@ -43,7 +43,7 @@ class InProcessRecording {
     std::vector<std::int16_t> audio;              ///< all music rendered, interleaved stereo
 
     /// The first kept refresh whose info matches, or nullptr.
-    const ShownFrame* find(std::function<bool(const platform::RefreshInfo&)> match) const;
+    const ShownFrame* find(const std::function<bool(const platform::RefreshInfo&)>& match) const;
 
   private:
     std::unique_ptr<platform::Recorder> recorder_;

@@ -44,7 +44,7 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
         if (!settings.cwd.empty() && chdir(settings.cwd.c_str()) != 0) _exit(126);
         if (settings.fileSizeLimit >= 0) {
             // A full disk, portably: writes past the limit fail with EFBIG.
-            std::signal(SIGXFSZ, SIG_IGN);
+            static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
             const rlimit limit{static_cast<rlim_t>(settings.fileSizeLimit),
                                static_cast<rlim_t>(settings.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -122,8 +122,8 @@ ProgramResult runVorlaWith(const std::vector<std::string>& args, RunSettings set
 
 std::string freshOutputDir(const std::string& name) {
     static int counter = 0;
-    const std::string dir = std::string(VORLA_TEST_OUTPUT_DIR) + "/" + name + "-" +
-                            std::to_string(getpid()) + "-" + std::to_string(counter++);
+    std::string dir = std::string(VORLA_TEST_OUTPUT_DIR) + "/" + name + "-" +
+                      std::to_string(getpid()) + "-" + std::to_string(counter++);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
