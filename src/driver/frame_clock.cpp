@@ -23,6 +23,9 @@ void onRetrace() {
 
 void waitFrame() {
     statsPassEnded();
+    // What the pass drew is complete: a window shows it now, as the original's
+    // display memory did, not one refresh later.
+    video::showPassEnd();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large frameDelta.
     while (tickCount.load() == 0) music::awaitRetrace(tickCount);

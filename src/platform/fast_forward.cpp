@@ -43,6 +43,9 @@ class ForwardDisplay final : public Display {
         if (!s_.handedOver) ++s_.skipped;
         s_.shownOn().refresh(frame, palette, info);
     }
+    void passEnded(const video::Block& frame, const video::Palette& palette) override {
+        if (s_.handedOver) s_.target.display->passEnded(frame, palette);
+    }
     // Escape, a closed window or a signal are the target's to see, even while unseen.
     bool quitRequested() override { return s_.target.display->quitRequested(); }
     int exitCode() override { return s_.target.display->exitCode(); }

@@ -59,13 +59,13 @@ class WindowDisplay final : public Display {
         // spending most of a core, and tens of megabytes, on scaling: the window
         // surface and the scaler here do the same work for a fraction of it.
         if (mayHaveGpu() && openRenderer()) {
-            refresh(shownFrame_, shownPalette_, {});
+            show(shownFrame_, shownPalette_);
             return "";
         }
         closeRenderer();
         if (!openSurface()) return noDisplay();
         // Black at once, even while a later scene is being reached unseen.
-        refresh(shownFrame_, shownPalette_, {});
+        show(shownFrame_, shownPalette_);
         return "";
     }
 
@@ -79,8 +79,20 @@ class WindowDisplay final : public Display {
         window_ = nullptr;
     }
 
+    // Shown as soon as the pass has drawn it; the refresh that follows has nothing new.
+    void passEnded(const video::Block& frame, const video::Palette& palette) override {
+        show(frame, palette);
+        shownAtPassEnd_ = true;
+    }
+
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo&) override {
+        if (!shownAtPassEnd_) show(frame, palette);
+        shownAtPassEnd_ = false;
+    }
+
+    // Puts frame through palette on the screen.
+    void show(const video::Block& frame, const video::Palette& palette) {
         if (window_ == nullptr) return;
         // Kept for a screenshot and for redrawing an uncovered window.
         if (&frame != &shownFrame_)
@@ -146,7 +158,7 @@ class WindowDisplay final : public Display {
             if (event.type == SDL_WINDOWEVENT &&
                 (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-                refresh(shownFrame_, shownPalette_, {});
+                show(shownFrame_, shownPalette_);
             }
             if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || options_.sound == nullptr)
                 return;
@@ -397,6 +409,7 @@ class WindowDisplay final : public Display {
     SDL_Texture* texture_ = nullptr;
     bool quit_ = false;
     bool paused_ = false;
+    bool shownAtPassEnd_ = false;  // the picture of this refresh is on screen already
     int volume_ = fullVolume;
     Uint64 volumeShownUntil_ = 0;  // SDL ticks; 0: the title shows no volume
     video::Block shownFrame_{};

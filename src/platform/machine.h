@@ -26,6 +26,13 @@ class Display {
     /// One refresh: what is seen is the first 64,000 bytes of frame through palette.
     virtual void refresh(const video::Block& frame, const video::Palette& palette,
                          const RefreshInfo& info) = 0;
+    /// The pass has finished drawing frame through palette, before the wait for the
+    /// next refresh. A display that shows pictures as they are made (a window) may
+    /// show it now, as display memory showed a write at once; refresh() still follows.
+    virtual void passEnded(const video::Block& frame, const video::Palette& palette) {
+        (void)frame;
+        (void)palette;
+    }
     /// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
     virtual bool quitRequested() = 0;
     /// After close(): the process exit code the output calls for; non-zero when what

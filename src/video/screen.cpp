@@ -80,6 +80,10 @@ void showRefresh(const RefreshInfo& info) {
     platform::machine.display->refresh(videoMemory, loadedPalette, info);
 }
 
+void showPassEnd() {
+    platform::machine.display->passEnded(videoMemory, loadedPalette);
+}
+
 bool quitRequested() {
     return platform::machine.display->quitRequested();
 }

@@ -59,6 +59,10 @@ void presentBuffer(const Block& source);
 /// what recorders keep beside the picture.
 void showRefresh(const RefreshInfo& info);
 
+/// The pass is over: a display that shows pictures at once may show videoMemory
+/// through loadedPalette now, before the next refresh.
+void showPassEnd();
+
 /// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
 bool quitRequested();
 
