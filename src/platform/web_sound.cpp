@@ -28,7 +28,7 @@ class WebAudioSound final : public SoundDevice {
     }
     void start(ModulePlayer& player) override {
         // A run handed over mid-song continues the player, so counting starts where it is.
-        base_ = handed_ = player.renderedFrames();
+        base_ = handed_ = heard_ = player.renderedFrames();
         player_ = &player;
         web::startAudio();
         scratch_.assign(chunkFrames * 2, 0);
