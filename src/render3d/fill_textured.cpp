@@ -22,6 +22,11 @@ EdgeCorner edgeCorner(const FillVertex& c) {
     return {c.y, {toFixed(c.x), toFixed(c.u), toFixed(c.v)}};
 }
 
+// Four 32-bit lanes of one vector register (SSE2 on x86-64; plain code where
+// there are none), for four neighbouring pixels' texel offsets.
+constexpr std::int32_t lanes = 4;
+using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
+
 // The largest offset of a texel from its window's origin: row 127, column 127.
 constexpr std::uint32_t windowReach = windowRowBits | windowMask;
 
@@ -60,14 +65,30 @@ void drawRows(EdgeWalk& edges, RowRange rows, std::int32_t stepU, std::int32_t s
             return window[offset];
         };
         std::uint8_t* pixel = target + row * video::screenWidth + span.left;
-        // Pixels go out two at a time, after a single one when the count is odd.
-        if (span.count & 1) *pixel++ = texel();
-        for (std::uint8_t* const end = pixel + (span.count & ~1); pixel < end; pixel += 2) {
-            const std::uint8_t first = texel();
-            const std::uint8_t second = texel();
-            const std::array<std::uint8_t, 2> pair{first, second};
-            std::memcpy(pixel, pair.data(), pair.size());
+        std::int32_t n = span.count;
+        if (n >= lanes) {
+            // Four pixels at a time: their texel offsets side by side in one
+            // vector, u and v of pixel k + j in lane j, then four fetches and
+            // one four-byte store.
+            Lanes uk = Lanes{0, 1, 2, 3} * du + u;
+            Lanes vk = Lanes{0, 1, 2, 3} * dv + v;
+            const Lanes du4 = Lanes{} + lanes * du;
+            const Lanes dv4 = Lanes{} + lanes * dv;
+            for (; n >= lanes; n -= lanes, pixel += lanes) {
+                Lanes offset = (vk & windowRowBits) | ((uk >> fixedBits) & windowMask);
+                if constexpr (wraps) offset = (offset + textureOrigin) & atlasIndexMask;
+                const std::uint8_t* const base = wraps ? atlas : window;
+                const std::array<std::uint8_t, lanes> four{base[offset[0]], base[offset[1]],
+                                                           base[offset[2]], base[offset[3]]};
+                std::memcpy(pixel, four.data(), four.size());
+                uk += du4;
+                vk += dv4;
+            }
+            u = uk[0];
+            v = vk[0];
         }
+        // The rest one at a time.
+        for (; n > 0; --n) *pixel++ = texel();
         edges.stepRow(row);
     }
 }
