@@ -168,6 +168,14 @@ std::size_t evenSamples(double seconds, double rate) {
     return static_cast<std::size_t>(std::lround(seconds * rate / 2.0)) * 2;
 }
 
+/// Fades the last `seconds` of a one-shot (rounded to even samples, at most
+/// all of it) linearly to zero, so no click remains where the data ends.
+void fadeTail(Render& r, double seconds) {
+    const std::size_t n = r.out.size();
+    const std::size_t fade = std::min<std::size_t>(n, evenSamples(seconds, r.rate));
+    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+}
+
 // In the voices below times are in seconds, frequencies in Hz and levels
 // relative: every sample is peak-normalised when it is quantised.
 
@@ -234,9 +242,7 @@ void hat(Render& r, double seconds, double decay, std::uint32_t seed) {
         const double env = std::exp(-t / decay) * rise(t, 0.0008);
         r.out.push_back(v * env);
     }
-    // Let the tail die to nothing so no click remains where the data ends.
-    const std::size_t fade = std::min<std::size_t>(n, evenSamples(0.01, r.rate));
-    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+    fadeTail(r, 0.01);
 }
 
 void closedHat(Render& r) {
@@ -260,8 +266,7 @@ void crash(Render& r) {
         const double env = rise(t, 0.002) * (0.3 * std::exp(-t / 0.08) + 0.7 * std::exp(-t / 0.5));
         r.out.push_back(v * env);
     }
-    const std::size_t fade = evenSamples(0.1, r.rate);
-    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+    fadeTail(r, 0.1);
 }
 
 // --- pitched voices: f0 is the pitch at the reference note, r.rate its rate ----
@@ -357,8 +362,7 @@ void pluck(Render& r, double f0) {
         const double amp = rise(t, 0.002) * std::exp(-t / 0.075);
         r.out.push_back(lp.step(v, cutoff, 2.2, r.rate).low * amp);
     }
-    const std::size_t fade = evenSamples(0.02, r.rate);
-    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+    fadeTail(r, 0.02);
 }
 
 /// A power chord (root, fifth, octave, the fifth above) of paired saws with a
@@ -381,8 +385,7 @@ void stab(Render& r, double f0) {
         const double amp = rise(t, 0.002) * std::exp(-t / 0.28);
         r.out.push_back(lp.step(v, cutoff, 1.3, r.rate).low * amp);
     }
-    const std::size_t fade = evenSamples(0.05, r.rate);
-    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+    fadeTail(r, 0.05);
 }
 
 /// Two-operator FM with an inharmonic modulator whose index dies away: a bell.
@@ -401,8 +404,7 @@ void bell(Render& r, double f0) {
         const double amp = rise(t, 0.002) * std::exp(-t / 0.45);
         r.out.push_back(v * amp);
     }
-    const std::size_t fade = evenSamples(0.05, r.rate);
-    for (std::size_t i = 0; i < fade; ++i) r.out[n - 1 - i] *= double(i) / double(fade);
+    fadeTail(r, 0.05);
 }
 
 using DrumFn = void (*)(Render&);
@@ -461,9 +463,7 @@ void removeDc(Render& r) {
 Sample quantise(Render r) {
     removeDc(r);
     if (r.loopLength == 0) {
-        const std::size_t fade = std::min<std::size_t>(r.out.size(), evenSamples(0.004, r.rate));
-        for (std::size_t i = 0; i < fade; ++i)
-            r.out[r.out.size() - 1 - i] *= double(i) / double(fade);
+        fadeTail(r, 0.004);
     }
     double peak = 0.0;
     for (double v : r.out) peak = std::max(peak, std::abs(v));
