@@ -1,11 +1,9 @@
-// PNG previews of the font strip and of set text, written with libpng.
+// PNG previews of the font strip and of set text, through the shared PNG writer.
 #include "preview.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 
 #include "text/glyph_offsets.h"
 #include "tools/common/png_write.h"

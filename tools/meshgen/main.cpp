@@ -2,7 +2,6 @@
 // piece, and writes them as C++ arrays. Usage: vorla-meshgen OUTPUT.cpp
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
