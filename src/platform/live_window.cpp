@@ -134,52 +134,44 @@ class WindowDisplay final : public Display {
 
   private:
     void handle(const SDL_Event& event) {
-        {
-            if (event.type == SDL_QUIT) quit_ = true;
-            // A press seen as an event as well as a held key: a tap whose press and
-            // release both fall between two frames (remote desktops, xdotool) still counts.
-            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
-                quit_ = true;
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
-                (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
-                toggleFullscreen();
-            }
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
-                event.key.repeat == 0) {
-                screenshot();
-            }
-            if (event.type == SDL_WINDOWEVENT && texture_ == nullptr &&
-                (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                 event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
-                // A new size is a new surface, and an uncovered window has lost its
-                // border: the surface is fetched and cleared again at the next draw.
-                surface_ = nullptr;
-            }
-            if (event.type == SDL_WINDOWEVENT &&
-                (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-                show(shownFrame_, shownPalette_);
-            }
-            if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || options_.sound == nullptr)
-                return;
-            switch (event.key.keysym.sym) {
-                case SDLK_SPACE:
-                    paused_ = !paused_;
-                    options_.sound->setPaused(paused_);
-                    updateTitle();
-                    break;
-                case SDLK_MINUS:
-                case SDLK_KP_MINUS:
-                    changeVolume(-volumeStep);
-                    break;
-                case SDLK_PLUS:
-                case SDLK_EQUALS:  // + without Shift on most layouts
-                case SDLK_KP_PLUS:
-                    changeVolume(volumeStep);
-                    break;
-                default:
-                    break;
-            }
+        if (event.type == SDL_QUIT) quit_ = true;
+        // A press seen as an event as well as a held key: a tap whose press and
+        // release both fall between two frames (remote desktops, xdotool) still counts.
+        if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+            quit_ = true;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
+            (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
+            toggleFullscreen();
+        }
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
+            event.key.repeat == 0) {
+            screenshot();
+        }
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            // A new size is a new surface, and an uncovered window has lost its
+            // border: the surface is fetched and cleared again as it is redrawn.
+            if (texture_ == nullptr) surface_ = nullptr;
+            show(shownFrame_, shownPalette_);
+        }
+        if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || options_.sound == nullptr) return;
+        switch (event.key.keysym.sym) {
+            case SDLK_SPACE:
+                paused_ = !paused_;
+                options_.sound->setPaused(paused_);
+                updateTitle();
+                break;
+            case SDLK_MINUS:
+            case SDLK_KP_MINUS:
+                changeVolume(-volumeStep);
+                break;
+            case SDLK_PLUS:
+            case SDLK_EQUALS:  // + without Shift on most layouts
+            case SDLK_KP_PLUS:
+                changeVolume(volumeStep);
+                break;
+            default:
+                break;
         }
     }
 
