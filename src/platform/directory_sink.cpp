@@ -174,10 +174,7 @@ class DirectorySink final : public FrameSink {
 
     // Encodes the slot's frame and writes its file; the slot becomes written or failed.
     void encodeAndWrite(Slot& slot, IndexedPngEncoder& encoder) {
-        const std::string path = framePath(slot.index);
-        const std::span<const std::uint8_t> file = encoder.encode(slot.frame, slot.palette);
-        std::string e = file.empty() ? "cannot write " + path + ": " + std::strerror(ENOMEM)
-                                     : writeWholeFile(path, file);
+        std::string e = encoder.write(framePath(slot.index), slot.frame, slot.palette);
         std::lock_guard lock(mutex_);
         slot.error = std::move(e);
         slot.state = slot.error.empty() ? Slot::State::written : Slot::State::failed;

@@ -205,12 +205,16 @@ std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t
     return "";
 }
 
-std::string writeIndexedPng(const std::string& path, const video::Block& frame,
-                            const video::Palette& palette, int level) {
-    IndexedPngEncoder encoder(level);
-    const std::span<const std::uint8_t> file = encoder.encode(frame, palette);
+std::string IndexedPngEncoder::write(const std::string& path, const video::Block& frame,
+                                     const video::Palette& palette) {
+    const std::span<const std::uint8_t> file = encode(frame, palette);
     if (file.empty()) return failure(path, ENOMEM);
     return writeWholeFile(path, file);
+}
+
+std::string writeIndexedPng(const std::string& path, const video::Block& frame,
+                            const video::Palette& palette, int level) {
+    return IndexedPngEncoder(level).write(path, frame, palette);
 }
 
 std::string writeScaledPng(const std::string& path, const video::Block& frame,
