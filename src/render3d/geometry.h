@@ -23,9 +23,8 @@ struct Face {
 /// How a face is textured and sorted.
 struct FaceAttr {
     std::uint16_t textureOrigin;  ///< atlas index (row*256 + column), 128x128 window's top-left
-    std::uint8_t
-        mapMode;  ///< planarMap: coordinates from vertexMapCoords; else from rotatedNormals
-    std::uint8_t depthBias;  ///< added, times 256, to the face's depth key
+    std::uint8_t mapMode;         ///< planarMap: u, v from vertexMapCoords; else rotatedNormals
+    std::uint8_t depthBias;       ///< added, times 256, to the face's depth key
 };
 
 /// FaceAttr::mapMode values. Environment mapping takes u, v from the rotated
