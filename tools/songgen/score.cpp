@@ -350,12 +350,15 @@ class Reader {
         auto extended = [&](std::uint8_t command, const char* what, int lo) {
             setEffect(effectExtended, static_cast<std::uint8_t>(command | nibble(what, lo)));
         };
+        // A volume slide by the nibble that follows: up in x of xy, down in y.
+        auto volumeSlide = [&](std::uint8_t effect, bool up) {
+            const std::uint8_t n = nibble(up ? "slide up" : "slide down", 1);
+            setEffect(effect, static_cast<std::uint8_t>(up ? n << 4 : n));
+        };
         // A slide right after / or ~: the glide or vibrato goes on under it.
         auto slideAfter = [&](std::uint8_t withSlide) {
             if (pos < t.size() && (t[pos] == '<' || t[pos] == '>')) {
-                const bool up = t[pos++] == '<';
-                const std::uint8_t n = nibble(up ? "slide up" : "slide down", 1);
-                setEffect(withSlide, static_cast<std::uint8_t>(up ? n << 4 : n));
+                volumeSlide(withSlide, t[pos++] == '<');
                 return true;
             }
             return false;
@@ -371,8 +374,7 @@ class Reader {
                     ++pos;
                     extended(up ? extendedFineSlideUp : extendedFineSlideDown, "fine slide", 1);
                 } else {
-                    const std::uint8_t n = nibble(up ? "slide up" : "slide down", 1);
-                    setEffect(effectVolumeSlide, static_cast<std::uint8_t>(up ? n << 4 : n));
+                    volumeSlide(effectVolumeSlide, up);
                 }
             } else if (c == 'r') {
                 extended(extendedRetrigger, "retrigger", 1);
