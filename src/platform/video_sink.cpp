@@ -103,15 +103,13 @@ class VideoSink final : public FrameSink {
 
     void audio(std::span<const std::int16_t> samples) override {
         wav_.append(samples);
-        if (wav_.failed() && error_.empty())
-            error_ = cannotWrite("the music could not be written: " + wav_.reason());
+        noteWavFailure();
     }
 
     void finish(bool complete) override {
         finished_ = true;
         wav_.close();
-        if (wav_.failed() && error_.empty())
-            error_ = cannotWrite("the music could not be written: " + wav_.reason());
+        noteWavFailure();
         if (!complete || !error_.empty()) {
             if (error_.empty()) error_ = stoppedMessage();
             abandon();
@@ -154,6 +152,12 @@ class VideoSink final : public FrameSink {
   private:
     std::string cannotWrite(const std::string& why) const {
         return "cannot write " + options_.path + ": " + why;
+    }
+
+    // A failed write of the music is the export's error, unless an earlier one came first.
+    void noteWavFailure() {
+        if (wav_.failed() && error_.empty())
+            error_ = cannotWrite("the music could not be written: " + wav_.reason());
     }
 
     std::string stoppedMessage() const {
