@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
+#include "effects/work_blocks.h"
 #include "video/screen.h"
 
 namespace {
@@ -16,15 +16,8 @@ namespace {
 // The blocks the renderers read, built once with real content: the atlas and the
 // second tunnel's tables (any table pair costs the same per pixel).
 struct Blocks {
-    std::unique_ptr<video::Block> a = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> atlas = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> b = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> target = std::make_unique<video::Block>();
+    testing_blocks::ScopedWorkBlocks blocks;
     Blocks() {
-        video::workBufferA = a.get();
-        video::atlasBuffer = atlas.get();
-        video::workBufferB = b.get();
-        video::renderTarget = target.get();
         effects::buildTextureAtlas();
         effects::buildSecondTunnelTables();
         for (std::size_t i = 0; i < effects::twistEntries; ++i) {
@@ -46,7 +39,7 @@ std::uint16_t nextScroll(std::uint16_t& scroll) {
 void CopyPictureBaseline(benchmark::State& state) {
     Blocks& b = blocks();
     for (auto _ : state) {
-        std::memcpy(video::videoMemory.data(), b.target->data(), video::screenBytes);
+        std::memcpy(video::videoMemory.data(), b.blocks.target().data(), video::screenBytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * video::screenBytes));

@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "data/palette.h"
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
+#include "effects/work_blocks.h"
 #include "platform/png_file.h"
 #include "video/screen.h"
 
@@ -17,15 +17,9 @@ namespace {
 
 // The title warp drawn once into a block of its own.
 struct WarpFrame {
-    std::unique_ptr<video::Block> a = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> atlas = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> b = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> picture = std::make_unique<video::Block>();
+    testing_blocks::ScopedWorkBlocks blocks;
+    video::Block& picture = blocks.target();
     WarpFrame() {
-        video::workBufferA = a.get();
-        video::atlasBuffer = atlas.get();
-        video::workBufferB = b.get();
-        video::renderTarget = picture.get();
         effects::buildTextureAtlas();
         effects::buildTitleWarpTables();
         effects::drawLookupToTarget(effects::quadrantBase2, 0);
@@ -37,7 +31,7 @@ void EncodeIndexedPng(benchmark::State& state) {
     platform::IndexedPngEncoder encoder(1);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto file = encoder.encode(*frame.picture, data::basePalette);
+        const auto file = encoder.encode(frame.picture, data::basePalette);
         bytes = file.size();
         benchmark::DoNotOptimize(file.data());
     }
@@ -53,7 +47,7 @@ void WriteIndexedPngFile(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "frame.png").string();
     for (auto _ : state) {
-        const auto file = encoder.encode(*frame.picture, data::basePalette);
+        const auto file = encoder.encode(frame.picture, data::basePalette);
         benchmark::DoNotOptimize(platform::writeWholeFile(path, file));
     }
     std::filesystem::remove_all(dir);

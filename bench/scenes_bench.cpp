@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "data/palette.h"
 #include "driver/frame_clock.h"
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
+#include "effects/work_blocks.h"
 #include "render3d/geometry.h"
 #include "scenes/lookup_scene_rules.h"
 #include "text/font.h"
@@ -21,15 +21,9 @@ namespace {
 
 // Work blocks with real content: the atlas, and one table pair per scene built on demand.
 struct Blocks {
-    std::unique_ptr<video::Block> a = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> atlas = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> b = std::make_unique<video::Block>();
-    std::unique_ptr<video::Block> title = std::make_unique<video::Block>();
+    testing_blocks::ScopedWorkBlocks blocks;
+    video::Block& title = blocks.target();
     Blocks() {
-        video::workBufferA = a.get();
-        video::atlasBuffer = atlas.get();
-        video::workBufferB = b.get();
-        video::renderTarget = title.get();
         effects::buildTextureAtlas();
         render3d::initGeometry();
         driver::frameDelta = 1;
@@ -45,7 +39,7 @@ Blocks& blocks() {
 void TitlePass(benchmark::State& state) {
     Blocks& b = blocks();
     effects::buildTitleWarpTables();
-    video::renderTarget = b.title.get();
+    video::renderTarget = &b.title;
     std::uint16_t angle = 0;
     for (auto _ : state) {
         video::blendTowardInverse(video::workPalette, data::basePalette, 0, video::keepColourZero);
@@ -59,7 +53,7 @@ void TitlePass(benchmark::State& state) {
                                text::centredFlag);
             }
         }
-        video::presentBuffer(*b.title);
+        video::presentBuffer(b.title);
         benchmark::DoNotOptimize(video::videoMemory.data());
     }
 }

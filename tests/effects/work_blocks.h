@@ -1,5 +1,5 @@
-// Test fixture: fresh work blocks installed as video's four block pointers for
-// the length of one test, the previous pointers put back afterwards.
+// Fixture for tests and benchmarks: fresh work blocks installed as video's four
+// block pointers while it lives, the previous pointers put back when it ends.
 #pragma once
 
 #include <memory>
