@@ -10,7 +10,7 @@
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
 #include "effects/work_blocks.h"
-#include "platform/png_file.h"
+#include "platform/offline/png_file.h"
 #include "video/screen.h"
 
 namespace {

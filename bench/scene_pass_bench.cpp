@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "platform/directory_sink.h"
 #include "platform/machine.h"
 #include "platform/module_player.h"
-#include "platform/recorder.h"
+#include "platform/offline/directory_sink.h"
+#include "platform/offline/recorder.h"
 #include "video/screen.h"
 
 namespace {

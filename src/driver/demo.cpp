@@ -7,7 +7,7 @@
 #include "driver/frame_stats.h"
 #include "effects/atlas.h"
 #include "effects/polar_tables.h"
-#include "platform/fast_forward.h"
+#include "platform/offline/fast_forward.h"
 #include "render3d/geometry.h"
 #include "scenes/scenes.h"
 #include "video/screen.h"

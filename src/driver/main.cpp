@@ -12,12 +12,12 @@
 #include "driver/frame_stats.h"
 #include "driver/options.h"
 #include "driver/song_export.h"
-#include "platform/directory_sink.h"
-#include "platform/fast_forward.h"
 #include "platform/live.h"
 #include "platform/machine.h"
-#include "platform/recorder.h"
-#include "platform/video_sink.h"
+#include "platform/offline/directory_sink.h"
+#include "platform/offline/fast_forward.h"
+#include "platform/offline/recorder.h"
+#include "platform/offline/video_sink.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The live run's services: a window and audio output (or none), and a refresh
 // tick paced by the samples the listener has actually heard. SDL provides them
-// (platform/live_*); in the web build a page does (platform/web_*).
+// (platform/sdl/); in the web build a page does (platform/web/).
 #pragma once
 
 #include <cstdint>

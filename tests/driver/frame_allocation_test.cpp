@@ -6,7 +6,7 @@
 
 #include "driver/demo.h"
 #include "platform/machine.h"
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 #include "support/allocation_counter.h"
 #include "video/screen.h"
 

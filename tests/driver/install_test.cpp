@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/child_process.h"
+#include "platform/offline/child_process.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 

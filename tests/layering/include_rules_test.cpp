@@ -32,7 +32,7 @@ const Edge allowedEdges[] = {
     // Of the platform the driver sees only the machine it picks at program entry,
     // the fast-forward it hands over from, and the refresh period for statistics.
     {"driver/main.cpp", "platform/"},
-    {"driver/demo.cpp", "platform/fast_forward.h"},
+    {"driver/demo.cpp", "platform/offline/fast_forward.h"},
     {"driver/frame_stats.cpp", "platform/machine.h"},
     {"effects/", "common/"},
     {"effects/", "data/"},
@@ -63,6 +63,19 @@ const Edge allowedEdges[] = {
     // by which every fade steps.
     {"video/", "platform/machine.h"},
     {"video/fade.cpp", "driver/frame_clock.h"},
+};
+
+// Inside platform/: the top holds the contract and what every machine shares;
+// each machine has a folder of its own and may use the top and its own folder.
+// The top uses no machine, and a machine another machine's files only by an
+// edge below.
+const char* const machineFolders[] = {"platform/sdl/", "platform/offline/", "platform/web/"};
+
+const Edge crossMachineEdges[] = {
+    // F12's screenshot is written by the offline machine's PNG writer.
+    {"platform/sdl/screenshot.cpp", "platform/offline/png_file.h"},
+    // The page cannot run ffmpeg: it provides the video export's factory as a refusal.
+    {"platform/web/video_sink.cpp", "platform/offline/video_sink.h"},
 };
 
 // Libraries of the machine: only platform/ may include them.
@@ -117,6 +130,29 @@ TEST(IncludeRules, EveryIncludeOfAnotherFolderIsAnAllowedEdge) {
             allowed = allowed || (startsWith(i.file, e.from) && startsWith(i.target, e.to));
         EXPECT_TRUE(allowed) << "src/" << i.file << ":" << i.line << " includes \"" << i.target
                              << "\": no rule lets " << folderOf(i.file) << " include it";
+    }
+}
+
+std::string machineOf(const std::string& path) {
+    for (const char* folder : machineFolders)
+        if (startsWith(path, folder)) return folder;
+    return "";
+}
+
+TEST(IncludeRules, EachMachineUsesTheTopOfThePlatformAndItsOwnFolder) {
+    for (const Include& i : includesInSrc()) {
+        if (i.angled || !startsWith(i.file, "platform/") || !startsWith(i.target, "platform/"))
+            continue;
+        const std::string target = machineOf(i.target);
+        if (target.empty() || target == machineOf(i.file)) continue;
+        bool allowed = false;
+        for (const Edge& e : crossMachineEdges)
+            allowed = allowed || (startsWith(i.file, e.from) && startsWith(i.target, e.to));
+        EXPECT_TRUE(allowed) << "src/" << i.file << ":" << i.line << " includes \"" << i.target
+                             << "\": "
+                             << (machineOf(i.file).empty() ? "the top of platform/"
+                                                           : machineOf(i.file))
+                             << " may not use " << target;
     }
 }
 

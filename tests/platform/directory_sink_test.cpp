@@ -1,7 +1,7 @@
 // The directory sink: however many writer threads encode the frames, the
 // pictures, the timeline and the music come out the same and in refresh order,
 // and each picture decodes to the frame and palette it was given.
-#include "platform/directory_sink.h"
+#include "platform/offline/directory_sink.h"
 
 #include <gtest/gtest.h>
 

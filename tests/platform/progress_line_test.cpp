@@ -2,7 +2,7 @@
 // every redraw wraps and scrolls a new line.
 #include <gtest/gtest.h>
 
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 
 namespace {
 

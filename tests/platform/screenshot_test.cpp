@@ -1,6 +1,6 @@
 // F12 in the window: the picture on screen becomes a PNG in the current
 // directory at the window's whole scale factor, named by the time it was taken.
-#include "platform/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

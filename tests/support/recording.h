@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 #include "video/screen.h"
 
 namespace testing_support {

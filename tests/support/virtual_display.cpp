@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "platform/child_process.h"
+#include "platform/offline/child_process.h"
 
 namespace testing_support {
 

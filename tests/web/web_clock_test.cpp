@@ -13,7 +13,7 @@
 #include "data/song.h"
 #include "platform/live.h"
 #include "platform/module_player.h"
-#include "platform/web_page.h"
+#include "platform/web/page.h"
 
 // The page, played by the test: heard is what the test says the listener has
 // heard since startAudio, and a sleep lets sleepFrames more of it be heard.

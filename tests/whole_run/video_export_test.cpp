@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/child_process.h"
 #include "platform/machine.h"
-#include "platform/video_sink.h"
+#include "platform/offline/child_process.h"
+#include "platform/offline/video_sink.h"
 #include "support/media_probe.h"
 #include "support/png_read.h"
 #include "support/run_program.h"

@@ -1,7 +1,7 @@
 // The page around vorla's WebAssembly module: the start card, the canvas at a
 // whole scale factor, the sound output, the keys, and the end of a run. The
 // module reaches all of it through the object handed to it as Module.page
-// (src/platform/web_page.cpp).
+// (src/platform/web/page.cpp).
 "use strict";
 
 (function () {
@@ -188,7 +188,7 @@
     showCard(text);
   }
 
-  // The module's machine: what src/platform/web_page.cpp calls.
+  // The module's machine: what src/platform/web/page.cpp calls.
   const page = {
     showCanvas() {
       card.hidden = true;

@@ -3,7 +3,7 @@
 // Frames are committed in order: a frame's timeline line and the music up to
 // its end reach the disk only once its PNG and every earlier one are complete,
 // so a run stopped part-way leaves valid files.
-#include "platform/directory_sink.h"
+#include "platform/offline/directory_sink.h"
 
 #include <unistd.h>
 
@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/png_file.h"
-#include "platform/wav_file.h"
+#include "platform/offline/png_file.h"
+#include "platform/offline/wav_file.h"
 
 namespace platform {
 

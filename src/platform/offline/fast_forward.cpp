@@ -1,9 +1,9 @@
 // The fast-forward services: each forwards to a discarding recorder until the
 // hand-over and to the target from then on; the target's display and sound are
 // opened at set-up, its player and clock started at the hand-over.
-#include "platform/fast_forward.h"
+#include "platform/offline/fast_forward.h"
 
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // once the run has ended the second puts both into the final container,
 // copying the video as encoded. Nothing has to wait for the other, so nothing
 // can deadlock, and an early stop only has temporary files to remove.
-#include "platform/video_sink.h"
+#include "platform/offline/video_sink.h"
 
 #include <unistd.h>
 
@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/child_process.h"
 #include "platform/frame_expander.h"
+#include "platform/offline/child_process.h"
+#include "platform/offline/wav_file.h"
 #include "platform/stop_signals.h"
-#include "platform/wav_file.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 
 #include "platform/live.h"
 #include "platform/module_player.h"
-#include "platform/quiet_stderr.h"
+#include "platform/sdl/quiet_stderr.h"
 
 namespace platform {
 

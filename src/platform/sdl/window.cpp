@@ -13,8 +13,8 @@
 
 #include "platform/frame_expander.h"
 #include "platform/live.h"
-#include "platform/quiet_stderr.h"
-#include "platform/screenshot.h"
+#include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/stop_signals.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // ignored so that a child that ends early shows up as a failed write. Every
 // wait on the child (a full pipe, its exit) is a poll() that also watches the
 // stop signal, so a child that stalls can never hold the program.
-#include "platform/child_process.h"
+#include "platform/offline/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

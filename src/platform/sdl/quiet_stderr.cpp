@@ -1,5 +1,5 @@
 // Standard error redirected by descriptor, so output from C libraries is caught too.
-#include "platform/quiet_stderr.h"
+#include "platform/sdl/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

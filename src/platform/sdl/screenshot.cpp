@@ -1,9 +1,9 @@
 // Screenshot names and files; the PNG itself is written by png_file.
-#include "platform/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 #include <ctime>
 
-#include "platform/png_file.h"
+#include "platform/offline/png_file.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // spans sample frames [refreshEndFrame(n), refreshEndFrame(n + 1)): its
 // picture is taken when the driver waits for it, and the position and row
 // reported are those sounding as it begins.
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

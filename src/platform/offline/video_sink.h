@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 
 namespace platform {
 

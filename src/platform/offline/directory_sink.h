@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/recorder.h"
+#include "platform/offline/recorder.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include "platform/frame_expander.h"
 #include "platform/live.h"
-#include "platform/web_page.h"
+#include "platform/web/page.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 
 #include "platform/live.h"
 #include "platform/module_player.h"
-#include "platform/web_page.h"
+#include "platform/web/page.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The bridge to the page's script: each call forwards to the object the page
 // hands to the module as Module.page (see web/page/vorla-page.js).
-#include "platform/web_page.h"
+#include "platform/web/page.h"
 
 #include <emscripten.h>
 

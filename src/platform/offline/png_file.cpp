@@ -1,6 +1,6 @@
 // PNG writing: indexed frames encoded here around libdeflate, RGB pictures
 // through libpng; a file appears under its name only once complete.
-#include "platform/png_file.h"
+#include "platform/offline/png_file.h"
 
 #include <fcntl.h>
 #include <libdeflate.h>

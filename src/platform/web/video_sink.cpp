@@ -1,6 +1,6 @@
 // Video export on the web build's machine: there is no ffmpeg to run in a
 // page or under node, so --video says so at once instead of recording.
-#include "platform/video_sink.h"
+#include "platform/offline/video_sink.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // RIFF/WAVE writing: little-endian fields, a fixed 44-byte header.
-#include "platform/wav_file.h"
+#include "platform/offline/wav_file.h"
 
 #include <sys/stat.h>
 
