@@ -1,7 +1,8 @@
 // The layering the folders stand for, enforced: every #include "folder/..." in
-// src/ must be an edge the table below allows, only platform/ may include the
-// machine's libraries (SDL, libxmp, libpng, libdeflate), and platform/ itself
-// sees nothing of the system but the picture formats.
+// src/ must be an edge the table below allows, only the part of platform/ that
+// links one of the machine's libraries (SDL, libxmp, libpng, libdeflate) may
+// include it, and platform/ itself sees nothing of the system but the picture
+// formats.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,15 +73,25 @@ const Edge allowedEdges[] = {
 const char* const machineFolders[] = {"platform/sdl/", "platform/offline/", "platform/web/"};
 
 const Edge crossMachineEdges[] = {
-    // F12's screenshot is written by the offline machine's PNG writer.
-    {"platform/sdl/screenshot.cpp", "platform/offline/png_file.h"},
     // The page cannot run ffmpeg: it provides the video export's factory as a refusal.
     {"platform/web/video_sink.cpp", "platform/offline/video_sink.h"},
 };
 
-// Libraries of the machine: only platform/ may include them.
-const char* const machineHeaders[] = {"SDL",       "xmp.h",        "png.h",
-                                      "pngconf.h", "libdeflate.h", "emscripten"};
+// Libraries of the machine: only platform/ may include them, and each only
+// the part of it that links the library, so that a build leaving out a machine
+// (the page has no SDL window) needs none of that machine's libraries.
+struct MachineLibrary {
+    const char* header;
+    const char* usedBy;  // the folder or file below src/ that may include it
+};
+const MachineLibrary machineLibraries[] = {
+    {"SDL", "platform/sdl/"},
+    {"png.h", "platform/sdl/screenshot.cpp"},  // F12's screenshots
+    {"pngconf.h", "platform/sdl/screenshot.cpp"},
+    {"libdeflate.h", "platform/offline/png_file.cpp"},  // the recorder's frames
+    {"xmp.h", "platform/module_player.cpp"},
+    {"emscripten", "platform/web/"},
+};
 
 const std::string srcDir = std::string(VORLA_SOURCE_DIR) + "/src/";
 
@@ -156,13 +167,13 @@ TEST(IncludeRules, EachMachineUsesTheTopOfThePlatformAndItsOwnFolder) {
     }
 }
 
-TEST(IncludeRules, OnlyThePlatformIncludesTheMachinesLibraries) {
+TEST(IncludeRules, EachMachineLibraryIsIncludedOnlyWhereItIsLinked) {
     for (const Include& i : includesInSrc()) {
-        if (!i.angled || startsWith(i.file, "platform/")) continue;
-        for (const char* header : machineHeaders)
-            EXPECT_FALSE(startsWith(i.target, header))
-                << "src/" << i.file << ":" << i.line << " includes <" << i.target
-                << ">: only platform/ may";
+        if (!i.angled) continue;
+        for (const MachineLibrary& library : machineLibraries)
+            EXPECT_TRUE(!startsWith(i.target, library.header) || startsWith(i.file, library.usedBy))
+                << "src/" << i.file << ":" << i.line << " includes <" << i.target << ">: only src/"
+                << library.usedBy << " may";
     }
 }
 

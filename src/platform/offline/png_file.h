@@ -1,5 +1,5 @@
-// PNG files of frames: indexed (the recorder's frames) or upscaled RGB
-// (screenshots), written under a temporary name and renamed when complete.
+// The recorder's frames as 8-bit indexed PNG files, and whole files written
+// under a temporary name and renamed when complete.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +40,5 @@ class IndexedPngEncoder {
 /// Writes bytes to path + ".part", then renames it to path. Returns "" or a
 /// one-line error; on an error the ".part" file is gone and path is as it was.
 std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
-
-/// Writes the first 64,000 bytes of frame as an 8-bit indexed 320x200 PNG with
-/// palette widened to 8 bits, deflate level 0..12. Returns "" or a one-line error.
-std::string writeIndexedPng(const std::string& path, const video::Block& frame,
-                            const video::Palette& palette, int level);
-
-/// Writes frame through palette as an RGB PNG, each pixel a scale x scale square.
-/// Returns "" or a one-line error.
-std::string writeScaledPng(const std::string& path, const video::Block& frame,
-                           const video::Palette& palette, int scale);
 
 }  // namespace platform
