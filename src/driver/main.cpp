@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
             std::fputs(driver::helpText(), stdout);
             return 0;
         case driver::Options::Mode::version:
-            std::printf("vorla %s\n", VORLA_VERSION);
+            std::printf(
+                "vorla %s\n"
+                "MIT licence. The glyphs of its texts are DejaVu Sans Bold's, under the\n"
+                "Bitstream Vera licence; see CREDITS.\n",
+                VORLA_VERSION);
             return 0;
         case driver::Options::Mode::exportSong:
             return driver::exportSong(options->path);

@@ -1,5 +1,5 @@
 // The generators' one PNG writer: previews of the generated data as 8-bit RGB
-// images, written through the atomic writer.
+// images (and icons as RGBA), written through the atomic writer.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,10 @@ namespace tools {
 /// RGB PNG that appears whole or not at all. Returns "" or a one-line error.
 std::string writeRgbPng(const std::string& path, int width, int height,
                         std::span<const std::uint8_t> rgb);
+
+/// The same for rgba (width * height * 4 bytes, the fourth of each the alpha,
+/// 0 transparent): an 8-bit RGBA PNG.
+std::string writeRgbaPng(const std::string& path, int width, int height,
+                         std::span<const std::uint8_t> rgba);
 
 }  // namespace tools
