@@ -3,11 +3,13 @@
 #include "effects/lookup_renderers.h"
 
 #include "effects/atlas.h"
+#include "effects/lookup_tap.h"
 #include "video/screen.h"
 
 namespace effects {
 
 std::array<std::uint8_t, twistEntries> twistTable{};
+LookupTap* lookupTap = nullptr;
 
 namespace {
 
@@ -44,14 +46,17 @@ void drawTwistedTunnel() {
         const auto row = static_cast<std::uint8_t>(angle[i] + twistTable[d]);
         out[i] = atlas[(static_cast<std::size_t>(row) << rowShift) | (d & stripColumns)];
     }
+    if (lookupTap != nullptr) lookupTap->lookupDrawn({LookupKind::twistedTunnel, 0, 0});
 }
 
 void drawLookupToScreen(std::uint16_t base, std::uint16_t scroll) {
     drawLookup(video::videoMemory, base, scroll);
+    if (lookupTap != nullptr) lookupTap->lookupDrawn({LookupKind::lookupToScreen, base, scroll});
 }
 
 void drawLookupToTarget(std::uint16_t base, std::uint16_t scroll) {
     drawLookup(*video::renderTarget, base, scroll);
+    if (lookupTap != nullptr) lookupTap->lookupDrawn({LookupKind::lookupToTarget, base, scroll});
 }
 
 }  // namespace effects

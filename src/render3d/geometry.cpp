@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "render3d/mesh_tap.h"
+
 namespace render3d {
 
 TrigTable SineTable{};
@@ -23,6 +25,7 @@ std::uint16_t meshVertexCount = 0;
 std::uint16_t meshFaceCount = 0;
 std::int16_t faceAttrTotal = 0;
 std::int32_t depthLimit = 0;
+MeshTap* meshTap = nullptr;
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include "common/int_rules.h"
 #include "render3d/fill_textured.h"
+#include "render3d/mesh_tap.h"
 #include "render3d/sort.h"
 #include "render3d/transform.h"
 #include "render3d/visibility.h"
+#include "video/screen.h"
 
 namespace render3d {
 
@@ -54,6 +56,10 @@ void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals
                                  fillCorner(t.p2, texture[face.corner2 - 1]),
                                  fillCorner(t.p3, texture[face.corner3 - 1])};
         fillTexturedTriangle(corners, screenArea(t), attr.textureOrigin);
+    }
+    if (meshTap != nullptr) {
+        meshTap->meshDrawn(
+            {false, faces, vertexCount, faceCount, visible, shift, pose, video::workBufferA});
     }
 }
 

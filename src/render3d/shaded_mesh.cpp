@@ -6,10 +6,12 @@
 
 #include "common/int_rules.h"
 #include "render3d/fill_gouraud.h"
+#include "render3d/mesh_tap.h"
 #include "render3d/scanline.h"
 #include "render3d/sort.h"
 #include "render3d/transform.h"
 #include "render3d/visibility.h"
+#include "video/screen.h"
 
 namespace render3d {
 
@@ -63,6 +65,10 @@ void drawShadedMesh(const Vec3* vertices, const Face* faces, std::uint16_t verte
         const std::int32_t shadeStep =
             rowSlope(planeNumerator(c1.shade, c2.shade, c3.shade, c1.y, c2.y, c3.y), screenArea(t));
         fillGouraudTriangle(corners, shadeStep);
+    }
+    if (meshTap != nullptr) {
+        meshTap->meshDrawn(
+            {true, faces, vertexCount, faceCount, visible, shadedShift, pose, video::renderTarget});
     }
 }
 

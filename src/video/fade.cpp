@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driver/frame_clock.h"
+#include "video/display_tap.h"
 
 namespace video {
 
@@ -59,6 +60,7 @@ void Flash::fireAt(std::uint16_t songPosition, std::uint16_t flashPosition) {
 void Flash::show(const Palette& faded, Palette& shown) const {
     blendTowardInverse(shown, faded, level, keepColourZero);
     setPalette(shown);
+    if (displayTap != nullptr) displayTap->flashShown(level);
 }
 
 }  // namespace video

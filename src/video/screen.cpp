@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/machine.h"
+#include "video/display_tap.h"
 
 namespace video {
 
@@ -19,6 +20,7 @@ Block* workBufferA = nullptr;
 Block* atlasBuffer = nullptr;
 Block* workBufferB = nullptr;
 Block* renderTarget = nullptr;
+DisplayTap* displayTap = nullptr;
 
 namespace {
 constexpr std::size_t clearVideoBytes = 65532;  // faithful: the last 4 bytes of the block are kept
@@ -62,6 +64,7 @@ void closeDisplay() {
 
 void clearVideoMemory() {
     std::memset(videoMemory.data(), 0, clearVideoBytes);
+    if (displayTap != nullptr) displayTap->presented();
 }
 
 void clearBuffer(Block& block, std::uint16_t byteCount) {
@@ -74,9 +77,11 @@ void setPalette(const Palette& palette) {
 
 void presentBuffer(const Block& source) {
     std::memcpy(videoMemory.data(), source.data(), screenBytes);
+    if (displayTap != nullptr) displayTap->presented();
 }
 
 void showRefresh(const RefreshInfo& info) {
+    if (displayTap != nullptr) displayTap->refreshShown(info);
     platform::machine.display->refresh(videoMemory, loadedPalette, info);
 }
 

@@ -36,6 +36,12 @@ const Edge allowedEdges[] = {
     {"driver/demo.cpp", "platform/offline/fast_forward.h"},
     {"driver/frame_stats.cpp", "platform/machine.h"},
     {"effects/", "common/"},
+    // The inspector reads what the renderers, the lookup effects and the display
+    // leave behind, and makes the twin scene's overlap mask with the scene's rule.
+    {"inspect/", "effects/"},
+    {"inspect/", "render3d/"},
+    {"inspect/", "scenes/object_scene_rules.h"},
+    {"inspect/", "video/"},
     {"effects/", "data/"},
     {"effects/", "video/"},
     {"meshes/", "common/"},

@@ -1,0 +1,205 @@
+// The capture's three taps: each finished mesh draw and lookup render is
+// copied into the pass being drawn; a presented picture makes that pass the
+// one on screen; a refresh shown copies it, with the palettes and levels,
+// into the capture that readers see.
+#include "inspect/capture.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "effects/lookup_tap.h"
+#include "render3d/mesh_tap.h"
+#include "render3d/shaded_mesh.h"
+#include "scenes/object_scene_rules.h"
+#include "video/display_tap.h"
+#include "video/fade.h"
+#include "video/screen.h"
+
+namespace inspect {
+
+namespace {
+
+void reserve(PassCapture& pass) {
+    for (MeshCapture& m : pass.meshes) {
+        m.vertices.reserve(render3d::maxVertices);
+        m.faces.reserve(render3d::maxFaces);
+    }
+}
+
+void copyMeshDraw(const render3d::MeshDraw& draw, MeshCapture& m) {
+    using render3d::transformedVertices;
+    m.shaded = draw.shaded;
+    m.pose = draw.pose;
+    m.shift = draw.shift;
+    m.faceCount = draw.faceCount;
+    m.vertices.assign(transformedVertices.begin(), transformedVertices.begin() + draw.vertexCount);
+    m.faces.clear();
+    for (std::int16_t k = 0; k < draw.visible; ++k) {
+        const render3d::SortEntry& entry = render3d::sortList[k];
+        const render3d::Face& face = draw.faces[entry.face - 1];
+        const std::array<std::uint16_t, 3> corners = {face.corner1, face.corner2, face.corner3};
+        DrawnFace out{};
+        out.face = entry.face;
+        out.depthKey = entry.depthKey;
+        if (!draw.shaded) out.attr = render3d::faceAttrs[entry.face - 1];
+        const render3d::VertexBuffer& texture = out.attr.mapMode == render3d::planarMap
+                                                    ? render3d::vertexMapCoords
+                                                    : render3d::rotatedNormals;
+        for (std::size_t c = 0; c < 3; ++c) {
+            out.screen[c] = transformedVertices[corners[c] - 1];
+            out.texture[c] =
+                draw.shaded
+                    ? std::array<std::int32_t, 2>{render3d::shadeOfDepth(out.screen[c].z), 0}
+                    : std::array<std::int32_t, 2>{texture[corners[c] - 1].x,
+                                                  texture[corners[c] - 1].y};
+        }
+        m.faces.push_back(out);
+    }
+    std::copy_n(draw.target->begin(), video::screenBytes, m.image.begin());
+}
+
+class Capture final : public render3d::MeshTap,
+                      public effects::LookupTap,
+                      public video::DisplayTap {
+  public:
+    Capture() {
+        reserve(drawing_);
+        reserve(onScreen_);
+        reserve(shown_.pass);
+    }
+
+    void meshDrawn(const render3d::MeshDraw& draw) override {
+        // A pass draws at most maxMeshDraws; a further one replaces the last.
+        const std::size_t slot = std::min(drawing_.meshCount, maxMeshDraws - 1);
+        copyMeshDraw(draw, drawing_.meshes[slot]);
+        drawing_.meshCount = slot + 1;
+    }
+
+    void lookupDrawn(const effects::LookupDraw& draw) override {
+        LookupCapture& l = drawing_.lookup;
+        l.drawn = true;
+        l.draw = draw;
+        l.twist = effects::twistTable;
+        std::copy_n(video::workBufferA->begin(), video::screenBytes, l.distance.begin());
+        std::copy_n(video::workBufferB->begin(), video::screenBytes, l.angle.begin());
+        // The tunnels draw straight into the displayed frame: that is their present.
+        if (draw.kind != effects::LookupKind::lookupToTarget) presented();
+    }
+
+    void presented() override {
+        std::swap(drawing_, onScreen_);
+        drawing_.meshCount = 0;
+        drawing_.lookup.drawn = false;
+        ++presentations_;
+    }
+
+    void flashShown(std::int16_t level) override {
+        flashLevel_ = level;
+        flashing_ = true;
+    }
+
+    void refreshShown(const video::RefreshInfo& info) override {
+        if (shownPresentation_ != presentations_) {
+            copyPass(onScreen_, shown_.pass);
+            shownPresentation_ = presentations_;
+        }
+        shown_.valid = true;
+        shown_.info = info;
+        ++shown_.refreshesShown;
+        std::copy_n(video::videoMemory.begin(), video::screenBytes, shown_.picture.begin());
+        shown_.loaded = video::loadedPalette;
+        shown_.work = video::workPalette;
+        shown_.aux = video::auxPalette;
+        shown_.fadeLevel = video::fadeLevel;
+        shown_.flashLevel = flashing_ ? flashLevel_ : std::int16_t{0};
+        shown_.flashing = flashing_;
+        flashing_ = false;
+        const std::size_t row = info.position * rowsPerPosition + info.row;
+        if (row < songRows) levels_[row] = {shown_.fadeLevel, shown_.flashLevel};
+    }
+
+    void arm() {
+        render3d::meshTap = this;
+        effects::lookupTap = this;
+        video::displayTap = this;
+    }
+
+    void disarm() {
+        if (render3d::meshTap == this) render3d::meshTap = nullptr;
+        if (effects::lookupTap == this) effects::lookupTap = nullptr;
+        if (video::displayTap == this) video::displayTap = nullptr;
+    }
+
+    bool armed() const { return video::displayTap == this; }
+
+    const ShownCapture& shown() const { return shown_; }
+    const std::array<RowLevels, songRows>& levels() const { return levels_; }
+
+  private:
+    // Copies what the readers need, keeping each vector's reserved storage.
+    static void copyPass(const PassCapture& from, PassCapture& to) {
+        to.meshCount = from.meshCount;
+        for (std::size_t i = 0; i < from.meshCount; ++i) {
+            const MeshCapture& f = from.meshes[i];
+            MeshCapture& t = to.meshes[i];
+            t.shaded = f.shaded;
+            t.pose = f.pose;
+            t.shift = f.shift;
+            t.faceCount = f.faceCount;
+            t.vertices.assign(f.vertices.begin(), f.vertices.end());
+            t.faces.assign(f.faces.begin(), f.faces.end());
+            t.image = f.image;
+        }
+        to.lookup = from.lookup;
+    }
+
+    PassCapture drawing_;   // the pass being drawn
+    PassCapture onScreen_;  // the pass whose picture was presented last
+    std::uint64_t presentations_ = 0;
+    std::uint64_t shownPresentation_ = 0;
+    ShownCapture shown_;
+    std::array<RowLevels, songRows> levels_{};
+    std::int16_t flashLevel_ = 0;
+    bool flashing_ = false;
+};
+
+// Made on first use (about 1.5 MB, which a run that never inspects does not
+// pay for) and kept to the end of the process.
+Capture* instance = nullptr;
+
+Capture& capture() {
+    if (instance == nullptr) instance = new Capture;
+    return *instance;
+}
+
+}  // namespace
+
+void arm() {
+    capture().arm();
+}
+
+void disarm() {
+    if (instance != nullptr) instance->disarm();
+}
+
+bool armed() {
+    return instance != nullptr && instance->armed();
+}
+
+const ShownCapture& shown() {
+    return capture().shown();
+}
+
+const std::array<RowLevels, songRows>& levelsByRow() {
+    return capture().levels();
+}
+
+bool overlapMask(const ShownCapture& c, video::Block& mask) {
+    const PassCapture& p = c.pass;
+    if (p.meshCount < 2 || !p.meshes[0].shaded || !p.meshes[1].shaded) return false;
+    mask = p.meshes[0].image;
+    scenes::makeOverlapMask(mask, p.meshes[1].image);
+    return true;
+}
+
+}  // namespace inspect

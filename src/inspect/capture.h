@@ -1,0 +1,103 @@
+// The capture of one pass for the inspector: what the renderers and the scene
+// made on the way to the picture being shown, copied as each step finishes
+// through the display, mesh and lookup taps. Armed, it only reads the demo's
+// state; disarmed (the default), no tap is set and the demo runs as if it did
+// not exist.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "effects/lookup_renderers.h"
+#include "effects/lookup_tap.h"
+#include "render3d/geometry.h"
+#include "video/formats.h"
+
+namespace inspect {
+
+/// One face as a mesh draw filled it.
+struct DrawnFace {
+    std::uint16_t face;       ///< 1-based face number
+    std::int32_t depthKey;    ///< sort key: largest corner z, plus 256 * depthBias when mapped
+    render3d::FaceAttr attr;  ///< texture window, map mode, bias (all 0 for a shaded draw)
+    std::array<render3d::Vec3, 3> screen;  ///< corners in face order: x, y pixels, z depth
+    /// Per corner: u, v in texels as given to the filler (mapped), or the shade 10..250
+    /// and 0 (shaded).
+    std::array<std::array<std::int32_t, 2>, 3> texture;
+};
+
+/// One finished mesh draw.
+struct MeshCapture {
+    bool shaded = false;  ///< depth-shaded draw (the twin scene's knot copies)
+    render3d::Pose pose;
+    unsigned shift = 0;
+    std::uint16_t faceCount = 0;           ///< faces tested
+    std::vector<render3d::Vec3> vertices;  ///< transformedVertices after the draw
+    std::vector<DrawnFace> faces;          ///< the faces drawn, back to front
+    video::Block image{};                  ///< the target block once the draw was done
+};
+
+/// One finished lookup render, with the tables it read.
+struct LookupCapture {
+    bool drawn = false;
+    effects::LookupDraw draw{};
+    std::array<std::uint8_t, effects::twistEntries> twist{};  ///< twistTable as read
+    video::Block distance{};  ///< the distance table (first 64,000 bytes of workBufferA)
+    video::Block angle{};     ///< the angle table (first 64,000 bytes of workBufferB)
+};
+
+/// The most mesh draws a pass makes (the twin scene: two shaded copies, one mapped).
+inline constexpr std::size_t maxMeshDraws = 3;
+
+/// What one pass drew, in order.
+struct PassCapture {
+    std::array<MeshCapture, maxMeshDraws> meshes;
+    std::size_t meshCount = 0;
+    LookupCapture lookup;
+};
+
+/// The refresh being shown and the pass that drew its picture.
+struct ShownCapture {
+    bool valid = false;  ///< a refresh has been shown since the capture was armed
+    video::RefreshInfo info{};
+    std::uint64_t refreshesShown = 0;  ///< refreshes shown since the capture was armed
+    PassCapture pass;                  ///< the pass whose picture is in videoMemory
+    video::Block picture{};            ///< videoMemory's first 64,000 bytes as shown
+    video::Palette loaded{}, work{}, aux{};
+    std::int16_t fadeLevel = 0;
+    std::int16_t flashLevel = 0;  ///< the tunnels' inverse flash as loaded, 0..64
+    bool flashing = false;        ///< a tunnel loaded its flash for this refresh
+};
+
+/// Song rows of the whole run, as order position * 64 + row.
+inline constexpr std::size_t rowsPerPosition = 64;
+inline constexpr std::size_t songRows = 19 * rowsPerPosition;
+
+/// The levels shown at one song row (the last refresh of that row); -1: not seen yet.
+struct RowLevels {
+    std::int16_t fade = -1;
+    std::int16_t flash = -1;
+};
+
+/// Sets the taps: from now on every pass is captured. Idempotent.
+void arm();
+
+/// Removes the taps (those that are the capture's); what was captured stays readable.
+void disarm();
+
+bool armed();
+
+/// The capture of the latest refresh shown while armed.
+const ShownCapture& shown();
+
+/// fade and flash levels per song row, for the rows shown while armed.
+const std::array<RowLevels, songRows>& levelsByRow();
+
+/// The twin scene's overlap mask, made from the captured knot and caster images with
+/// the scene's own rule (1 where a pixel stays lit, 0 where it is darkened). False, and
+/// mask untouched, when the shown pass did not draw the two shaded copies.
+bool overlapMask(const ShownCapture& capture, video::Block& mask);
+
+}  // namespace inspect

@@ -1,0 +1,30 @@
+// The seam through which an inspector follows the display's side of a pass:
+// the picture handed to the display, the flash loaded with the palette, and
+// each refresh shown. With no tap set (the default) each of those operations
+// costs one pointer test per call, never anything per pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "video/formats.h"
+
+namespace video {
+
+/// Told of a pass's display steps as they happen; it may read every block and
+/// palette but must change none of them.
+class DisplayTap {
+  public:
+    virtual ~DisplayTap() = default;
+    /// A finished picture has reached videoMemory (presentBuffer), or it was cleared
+    /// (clearVideoMemory).
+    virtual void presented() = 0;
+    /// Flash::show has loaded colours inverted by level (0..64).
+    virtual void flashShown(std::int16_t level) = 0;
+    /// A refresh is about to show videoMemory through loadedPalette; info as recorded.
+    virtual void refreshShown(const RefreshInfo& info) = 0;
+};
+
+/// The tap in use, or nullptr (nothing is told).
+extern DisplayTap* displayTap;
+
+}  // namespace video
