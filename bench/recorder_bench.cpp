@@ -11,6 +11,7 @@
 #include "effects/polar_tables.h"
 #include "effects/work_blocks.h"
 #include "platform/offline/png_file.h"
+#include "platform/output_file.h"
 #include "video/screen.h"
 
 namespace {

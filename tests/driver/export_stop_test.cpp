@@ -1,7 +1,8 @@
 // Stopping a video export by signal while ffmpeg holds it up: a stalled
 // encoder that no longer reads its pipe, and the final muxing step. Either
 // way the run ends at once with one line and exit 1, ffmpeg is gone, no
-// temporary file is left, and an older file of the same name is kept.
+// temporary file is left, and an older file of the same name, like any other
+// file it did not make, is kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -85,6 +86,11 @@ TEST(ExportStop, ASignalWhileFfmpegStallsEndsTheRunAndKeepsTheOlderFile) {
             const std::string out = dir + "/out";
             std::filesystem::create_directories(out);
             std::ofstream(out + "/demo.mkv") << "an earlier export";
+            // Files of the user's at the names the export would like for its
+            // temporaries: it works beside them and leaves them alone.
+            const std::vector<std::string> theirs = {"demo.part-audio.wav", "demo.part-video.mkv",
+                                                     "demo.part.mkv"};
+            for (const std::string& name : theirs) std::ofstream(out + "/" + name) << "theirs";
 
             const auto r = testing_support::runVorlaSignalledWhen(
                 {"--video", out + "/demo.mkv", "--start", "6", "--scale", "1"},
@@ -98,7 +104,9 @@ TEST(ExportStop, ASignalWhileFfmpegStallsEndsTheRunAndKeepsTheOlderFile) {
             EXPECT_EQ(lineCount(r.err), 1) << what << ": " << r.err;
             EXPECT_NE(r.err.find("was not written"), std::string::npos) << what << ": " << r.err;
             EXPECT_FALSE(running(pidIn(pidFile))) << what << ": ffmpeg was left running";
-            EXPECT_EQ(testing_support::filesIn(out), std::vector<std::string>{"demo.mkv"}) << what;
+            std::vector<std::string> kept = theirs;
+            kept.insert(kept.begin(), "demo.mkv");
+            EXPECT_EQ(testing_support::filesIn(out), kept) << what;
             EXPECT_EQ(std::filesystem::file_size(out + "/demo.mkv"),
                       std::string("an earlier export").size())
                 << what;

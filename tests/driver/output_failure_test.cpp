@@ -175,6 +175,43 @@ class FifoReader {
     std::thread thread_;
 };
 
+// What --video must do to what already stands at its path: write through a link
+// whatever name it leads to, and into a pipe, which stays a pipe.
+TEST(VideoExport, WritesThroughLinksAndPipes) {
+    namespace fs = std::filesystem;
+    const std::string dir = testing_support::freshOutputDir("video-targets");
+    const std::vector<char> matroska = {'\x1a', '\x45', '\xdf', '\xa3'};
+    const auto startsMatroska = [&](const std::vector<char>& bytes) {
+        return bytes.size() > 4096 && std::equal(matroska.begin(), matroska.end(), bytes.begin());
+    };
+    const std::vector<std::string> run = {"--start", "6", "--scale", "1", "--video"};
+    const auto video = [&](const std::string& path) {
+        std::vector<std::string> args = run;
+        args.push_back(path);
+        return testing_support::runVorla(args);
+    };
+
+    // A link to a name that says nothing of the container.
+    fs::create_symlink("plain", dir + "/link.mkv");
+    const auto linked = video(dir + "/link.mkv");
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.mkv"));
+    EXPECT_TRUE(startsMatroska(readAll(dir + "/plain")));
+
+    // A named pipe with a reader, reached through a link: the reader gets the file.
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", dir + "/to-pipe.mkv");
+    FifoReader reader(dir + "/pipe");
+    const auto piped = video(dir + "/to-pipe.mkv");
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_TRUE(startsMatroska(reader.finish()));
+    EXPECT_TRUE(fs::is_fifo(dir + "/pipe"));
+    EXPECT_EQ(testing_support::filesIn(dir),
+              (std::vector<std::string>{"link.mkv", "pipe", "plain", "to-pipe.mkv"}))
+        << "no temporary file is left";
+    fs::remove_all(dir);
+}
+
 // What --export-song must do to what already stands at its path.
 TEST(SongExport, WritesThroughLinksAndPipesAndReplacesOnlyRegularFilesWhole) {
     const std::vector<char> song(data::songData.begin(), data::songData.end());
@@ -193,6 +230,14 @@ TEST(SongExport, WritesThroughLinksAndPipesAndReplacesOnlyRegularFilesWhole) {
     EXPECT_EQ(testing_support::runVorla({"--export-song", dir + "/dangling.mod"}).exitCode, 0);
     EXPECT_TRUE(fs::is_symlink(dir + "/dangling.mod"));
     EXPECT_EQ(readAll(dir + "/new.mod"), song);
+
+    // A link planted at the temporary's name: the song never goes through it.
+    std::ofstream(dir + "/victim") << "older";
+    fs::create_symlink("victim", dir + "/planted.mod.part");
+    EXPECT_EQ(testing_support::runVorla({"--export-song", dir + "/planted.mod"}).exitCode, 0);
+    EXPECT_EQ(readAll(dir + "/planted.mod"), song);
+    EXPECT_EQ(readAll(dir + "/victim"), std::vector<char>({'o', 'l', 'd', 'e', 'r'}));
+    EXPECT_TRUE(fs::is_symlink(dir + "/planted.mod.part"));
 
     // A named pipe, as a device is: written into, never replaced by a file.
     ASSERT_EQ(::mkfifo((dir + "/pipe.mod").c_str(), 0600), 0);
@@ -219,7 +264,8 @@ TEST(SongExport, WritesThroughLinksAndPipesAndReplacesOnlyRegularFilesWhole) {
     EXPECT_EQ(readAll(dir + "/kept.mod"), std::vector<char>({'o', 'l', 'd', 'e', 'r'}));
     EXPECT_EQ(testing_support::filesIn(dir),
               (std::vector<std::string>{"dangling.mod", "folder.mod", "kept.mod", "link.mod",
-                                        "new.mod", "older.mod", "pipe.mod"}))
+                                        "new.mod", "older.mod", "pipe.mod", "planted.mod",
+                                        "planted.mod.part", "victim"}))
         << "no temporary file is left";
     fs::remove_all(dir);
 }

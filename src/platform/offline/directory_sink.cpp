@@ -21,6 +21,7 @@
 
 #include "platform/offline/png_file.h"
 #include "platform/offline/wav_file.h"
+#include "platform/output_file.h"
 
 namespace platform {
 
@@ -61,9 +62,15 @@ class DirectorySink final : public FrameSink {
         if (!e.empty()) return e;
         e = wav_.open(dir_ + "/audio.wav");
         if (!e.empty()) return e;
-        timeline_ = std::fopen(timelinePath().c_str(), "w");
-        if (timeline_ == nullptr)
-            return "cannot write " + timelinePath() + ": " + std::strerror(errno);
+        // Both grow as the run goes, each line and sample complete on disk with its
+        // frame, so they are made under their own names (anew: the folder was emptied).
+        const int fd = createNewFile(timelinePath());
+        timeline_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
+        if (timeline_ == nullptr) {
+            const std::string e = "cannot write " + timelinePath() + ": " + std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            return e;
+        }
         if (std::fputs("frame,position,row,scene\n", timeline_) < 0) timelineFailed();
         for (unsigned k = 0; k < writers_; ++k) threads_.emplace_back([this] { writeFrames(); });
         return error();

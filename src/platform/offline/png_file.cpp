@@ -2,15 +2,15 @@
 // under its name only once complete.
 #include "platform/offline/png_file.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/output_file.h"
 
 namespace platform {
 
@@ -107,35 +107,6 @@ std::span<const std::uint8_t> IndexedPngEncoder::encode(const video::Block& fram
     sealChunk(out, "IEND", 0);
     out += chunkOverhead;
     return {file_.data(), static_cast<std::size_t>(out - file_.data())};
-}
-
-std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string temporary = path + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return failure(path, errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return failure(path, error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failure(path, error);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failure(path, error);
-    }
-    return "";
 }
 
 std::string IndexedPngEncoder::write(const std::string& path, const video::Block& frame,

@@ -27,7 +27,7 @@ class IndexedPngEncoder {
     /// until the next call. Empty only when memory ran out.
     std::span<const std::uint8_t> encode(const video::Block& frame, const video::Palette& palette);
 
-    /// Encodes frame through palette and writes it to path as writeWholeFile does.
+    /// Encodes frame through palette and writes it to path whole (platform/output_file.h).
     /// Returns "" or a one-line error.
     std::string write(const std::string& path, const video::Block& frame,
                       const video::Palette& palette);
@@ -36,9 +36,5 @@ class IndexedPngEncoder {
     void* compressor_;  // libdeflate's, kept opaque so only png_file.cpp sees it
     std::vector<std::uint8_t> rows_, file_;
 };
-
-/// Writes bytes to path + ".part", then renames it to path. Returns "" or a
-/// one-line error; on an error the ".part" file is gone and path is as it was.
-std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

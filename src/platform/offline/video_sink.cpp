@@ -20,6 +20,7 @@
 #include "platform/frame_expander.h"
 #include "platform/offline/child_process.h"
 #include "platform/offline/wav_file.h"
+#include "platform/output_file.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
@@ -35,25 +36,11 @@ std::string lowerEnding(const std::string& path) {
     return e;
 }
 
-// A link is written through: the file it names is replaced, the link stays.
-std::string throughLinks(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    if (!ec && fs::exists(resolved, ec)) return resolved.string();
-    // A link to a name not there yet: that name, as the link gives it.
-    const fs::path named = fs::read_symlink(path, ec);
-    if (ec) return path;
-    return named.is_absolute() ? named.string() : (fs::path(path).parent_path() / named).string();
-}
-
 class VideoSink final : public FrameSink {
   public:
     explicit VideoSink(VideoOptions options)
         : options_(std::move(options)),
-          target_(throughLinks(options_.path)),
-          temporaries_(videoTemporaries(target_)),
+          output_(resolveOutput(options_.path)),
           lossless_(lowerEnding(options_.path) == ".mkv"),
           width_(video::screenWidth * options_.scale),
           height_(video::screenHeight * options_.scale) {}
@@ -68,15 +55,33 @@ class VideoSink final : public FrameSink {
             return "--video needs the ffmpeg program, which is not installed or not on PATH (" +
                    std::string(package) + ")";
         }
-        // Checked before any work: the folder must exist and take new files.
-        std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+        using Kind = OutputPath::Kind;
+        if (output_.kind == Kind::folder) return cannotWrite("it is a folder");
+        if (output_.kind == Kind::other) {
+            return cannotWrite(output_.error != 0 ? std::strerror(output_.error)
+                                                  : "it is not a file, pipe or device");
+        }
+        // Checked before any work: the folder must exist and take new files. The
+        // temporaries go beside the file they become, or for a pipe or a device
+        // beside the name given.
+        const std::filesystem::path beside(output_.kind == Kind::stream ? options_.path
+                                                                        : output_.target);
+        std::filesystem::path folder = beside.parent_path();
         if (folder.empty()) folder = ".";
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec))
             return cannotWrite("no folder " + folder.string());
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
-        if (std::filesystem::is_directory(options_.path, ec)) return cannotWrite("it is a folder");
-        if (!wav_.open(temporaries_.audio).empty()) return cannotWrite(wav_.reason());
+        const std::string stem = (folder / beside.stem()).string();
+        const std::string ending = lossless_ ? ".mkv" : ".mp4";
+        if (!makeTemporary(stem + ".part-video", ending, temporaries_.video) ||
+            !makeTemporary(stem + ".part", ending, temporaries_.muxed))
+            return cannotWrite(std::strerror(errno));
+        std::string audio;
+        const int audioFd = createTemporary(stem + ".part-audio", ".wav", audio);
+        if (audioFd < 0) return cannotWrite(std::strerror(errno));
+        temporaries_.audio = audio;
+        if (!wav_.open(audio, audioFd).empty()) return cannotWrite(wav_.reason());
         pixels_.resize(video::screenBytes * bytesPerPixel(PixelLayout::rgb24));
         std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);
         if (!e.empty()) {
@@ -134,8 +139,12 @@ class VideoSink final : public FrameSink {
         } else if (muxed != 0) {
             e = "ffmpeg could not write " + options_.path + ": " + muxer.lastErrorLine();
         }
-        if (e.empty() && std::rename(temporaries_.muxed.c_str(), target_.c_str()) != 0) {
-            e = cannotWrite(std::strerror(errno));
+        if (e.empty() && !temporaries_.muxed.empty()) {
+            if (std::rename(temporaries_.muxed.c_str(), output_.target.c_str()) == 0) {
+                temporaries_.muxed.clear();  // it is the file now
+            } else {
+                e = cannotWrite(std::strerror(errno));
+            }
         }
         if (!e.empty()) error_ = e;
         removeTemporaries();
@@ -145,11 +154,24 @@ class VideoSink final : public FrameSink {
 
     std::uint64_t bytesWritten() const override {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(target_, ec);
+        const auto size = std::filesystem::file_size(output_.target, ec);
         return ec || !error_.empty() ? 0 : size;
     }
 
   private:
+    // The export's own temporaries, made new here (never an older file of the
+    // same name), so that only they are removed at the end. A pipe or a device
+    // gets the muxed file directly: no temporary for it.
+    bool makeTemporary(const std::string& stem, const std::string& ending, std::string& made) {
+        if (&made == &temporaries_.muxed && output_.kind == OutputPath::Kind::stream) return true;
+        std::string name;
+        const int fd = createTemporary(stem, ending, name);
+        if (fd < 0) return false;
+        ::close(fd);  // ffmpeg writes it by name, over the empty file made here
+        made = name;
+        return true;
+    }
+
     std::string cannotWrite(const std::string& why) const {
         return "cannot write " + options_.path + ": " + why;
     }
@@ -196,6 +218,10 @@ class VideoSink final : public FrameSink {
         return {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y"};
     }
 
+    // The container named, not left to ffmpeg to guess from a name, which a
+    // temporary, a link's target or a device need not end in.
+    std::vector<std::string> container() const { return {"-f", lossless_ ? "matroska" : "mp4"}; }
+
     std::vector<std::string> encodeArguments() const {
         std::vector<std::string> a = common();
         // The frames go down the pipe at 320x200 and ffmpeg makes each pixel a
@@ -231,6 +257,8 @@ class VideoSink final : public FrameSink {
                       "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                       "-color_range", "tv"});
         }
+        const auto format = container();
+        a.insert(a.end(), format.begin(), format.end());
         a.push_back(asFile(temporaries_.video));
         return a;
     }
@@ -248,9 +276,15 @@ class VideoSink final : public FrameSink {
             // A fixed container: no random segment id, no dates, no version strings.
             a.insert(a.end(), {"-c:a", "flac", "-flags:a", "+bitexact", "-fflags", "+bitexact"});
         } else {
-            a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"});
+            // A pipe cannot be gone back over to put the index first: it gets the
+            // index in fragments instead, as streamed MP4 has it.
+            const bool stream = temporaries_.muxed.empty();
+            a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-movflags",
+                               stream ? "frag_keyframe+empty_moov" : "+faststart"});
         }
-        a.push_back(asFile(temporaries_.muxed));
+        const auto format = container();
+        a.insert(a.end(), format.begin(), format.end());
+        a.push_back(asFile(temporaries_.muxed.empty() ? output_.target : temporaries_.muxed));
         return a;
     }
 
@@ -261,15 +295,23 @@ class VideoSink final : public FrameSink {
         removeTemporaries();
     }
 
-    void removeTemporaries() const {
-        // Some were never made; the others are the export's own, of no use once it has ended.
-        for (const std::string& t : {temporaries_.video, temporaries_.audio, temporaries_.muxed})
-            (void)std::remove(t.c_str());
+    void removeTemporaries() {
+        // Only those this export made; they are of no use once it has ended.
+        for (std::string* t : {&temporaries_.video, &temporaries_.audio, &temporaries_.muxed}) {
+            if (!t->empty()) (void)std::remove(t->c_str());
+            t->clear();
+        }
     }
 
+    // The names written while the export runs, beside the file: video alone,
+    // music alone, and the two together before the final rename; "" until made.
+    struct Temporaries {
+        std::string video, audio, muxed;
+    };
+
     VideoOptions options_;
-    std::string target_;  // the file replaced at the end: the path, or what its link names
-    VideoTemporaries temporaries_;
+    OutputPath output_;  // what is written at the end: the path, or what its links name
+    Temporaries temporaries_;
     bool lossless_;
     int width_, height_;
     std::string ffmpeg_;
@@ -283,13 +325,6 @@ class VideoSink final : public FrameSink {
 };
 
 }  // namespace
-
-VideoTemporaries videoTemporaries(const std::string& path) {
-    const std::filesystem::path p(path);
-    const std::string ending = p.extension().string();
-    const std::string stem = (p.parent_path() / p.stem()).string();
-    return {stem + ".part-video" + ending, stem + ".part-audio.wav", stem + ".part" + ending};
-}
 
 std::unique_ptr<FrameSink> makeVideoSink(const VideoOptions& options) {
     return std::make_unique<VideoSink>(options);

@@ -19,7 +19,9 @@ struct VideoOptions {
 };
 
 /// The sink behind --video. begin() fails with one line if ffmpeg is missing or the
-/// file's folder cannot be written; a run that fails or is stopped leaves no file.
+/// file's folder cannot be written; a run that fails or is stopped leaves no file
+/// and removes only what it made. A link is written through; a pipe or a device
+/// gets the finished file's bytes as they are muxed.
 std::unique_ptr<FrameSink> makeVideoSink(const VideoOptions& options);
 
 /// With an output rate of fps: the refresh that output frame j shows, the newest one
@@ -33,12 +35,5 @@ constexpr std::uint64_t outputFramesFor(std::uint64_t n, int fps) {
     const std::uint64_t scaled = n * dotsPerRefresh * static_cast<std::uint64_t>(fps);
     return (scaled + dotClockHz - 1) / dotClockHz;
 }
-
-/// The names written while the export runs, beside the file: video alone, music alone,
-/// and the two together before the final rename.
-struct VideoTemporaries {
-    std::string video, audio, muxed;
-};
-VideoTemporaries videoTemporaries(const std::string& path);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/offline/wav_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/output_file.h"
 
 namespace platform {
 
@@ -44,14 +46,17 @@ std::array<std::uint8_t, headerBytes> header(std::uint64_t frames) {
 }
 }  // namespace
 
-std::string WavFile::open(const std::string& path) {
+std::string WavFile::open(const std::string& path, int fd) {
+    close();
     path_ = path;
     frames_ = 0;
     failed_ = false;
     reason_.clear();
-    file_ = std::fopen(path.c_str(), "wb");
+    if (fd < 0) fd = createNewFile(path);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         fail(errno);
+        if (fd >= 0) ::close(fd);
         return error();
     }
     const auto h = header(0);

@@ -17,8 +17,10 @@ class WavFile {
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
 
-    /// Creates path with an empty 44,100 Hz 16-bit stereo header. Returns "" or an error.
-    std::string open(const std::string& path);
+    /// Starts the file with an empty 44,100 Hz 16-bit stereo header: in fd, a new
+    /// file already open for writing at path, or with fd -1 in path created anew
+    /// (platform::createNewFile). Returns "" or an error.
+    std::string open(const std::string& path, int fd = -1);
     /// Appends interleaved left/right samples.
     void append(std::span<const std::int16_t> samples);
     /// Rewrites the header for the frames written so far and flushes.

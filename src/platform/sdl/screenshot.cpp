@@ -1,5 +1,5 @@
 // Screenshot names and files: the picture as an RGB PNG through libpng,
-// written under a temporary name and renamed when complete.
+// written whole as every file is (platform/output_file.h).
 #include "platform/sdl/screenshot.h"
 
 #include <png.h>
@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "platform/frame_expander.h"
+#include "platform/output_file.h"
 
 namespace platform {
 
 namespace {
 
 struct PngTarget {
-    std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     int writeErrno = 0;  // errno as the failing write left it, before cleanup can change it
     ~PngTarget() {
         if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-        if (file != nullptr) (void)std::fclose(file);  // after a failure already reported
     }
 };
 
@@ -35,49 +34,25 @@ extern "C" void onPngError(png_structp png, png_const_charp) {
 }
 extern "C" void onPngWarning(png_structp, png_const_charp) {}
 
-std::string failure(const std::string& path, int error) {
-    return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
-}
-
-// After a failure: the half-written file goes. If even that fails, the failure
-// reported is still the one that matters, and the name says it is incomplete.
-void removeTemporary(const std::string& temporary) {
-    (void)std::remove(temporary.c_str());
-}
-
-// Runs body(png, info) on a fresh PNG file at path + ".part", then renames it.
+// Runs body(png, info) on a fresh PNG file written whole to path.
 template <typename Body>
 std::string writePng(const std::string& path, Body body) {
-    const std::string temporary = path + ".part";
-    {
+    return writeWholeFile(path, [&](std::FILE* file) {
         PngTarget t;
-        t.file = std::fopen(temporary.c_str(), "wb");
-        if (t.file == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
         t.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &t, onPngError, onPngWarning);
         if (t.png != nullptr) t.info = png_create_info_struct(t.png);
-        if (t.png == nullptr || t.info == nullptr) return failure(path, ENOMEM);
+        if (t.png == nullptr || t.info == nullptr) {
+            errno = ENOMEM;
+            return false;
+        }
         if (setjmp(png_jmpbuf(t.png))) {
-            removeTemporary(temporary);
-            return failure(path, t.writeErrno);
+            errno = t.writeErrno;
+            return false;
         }
-        png_init_io(t.png, t.file);
+        png_init_io(t.png, file);
         body(t.png, t.info);
-        const bool flushed = std::fflush(t.file) == 0 && std::ferror(t.file) == 0;
-        const int flushErrno = errno;
-        const bool closed = std::fclose(t.file) == 0;
-        t.file = nullptr;
-        if (!flushed || !closed) {
-            const int error = !flushed ? flushErrno : errno;
-            removeTemporary(temporary);
-            return failure(path, error);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        removeTemporary(temporary);
-        return failure(path, error);
-    }
-    return "";
+        return true;
+    });
 }
 
 // Writes frame through palette as an RGB PNG, each pixel a scale x scale square.

@@ -1,0 +1,121 @@
+// The one way files are written: whole or not at all, through links, into
+// pipes, and never through a link planted at a temporary's name or over a
+// file this run did not make.
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/media_probe.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(OutputFile, NeverWritesThroughWhatStandsAtTheTemporarysName) {
+    const std::string dir = testing_support::freshOutputDir("output-file-planted");
+    std::ofstream(dir + "/victim") << "precious";
+    std::ofstream(dir + "/mine.part") << "not this run's";
+    // Taken names, one after another: a link to the victim, a file of someone
+    // else's, a dangling link that a create through it would make.
+    fs::create_symlink("victim", dir + "/x.part");
+    fs::create_symlink("mine.part", dir + "/x.part-2");
+    fs::create_symlink("made-through-link", dir + "/x.part-3");
+
+    EXPECT_EQ(platform::writeWholeFile(dir + "/x", bytesOf("new")), "");
+    EXPECT_EQ(contents(dir + "/x"), "new");
+    EXPECT_EQ(contents(dir + "/victim"), "precious");
+    EXPECT_EQ(contents(dir + "/mine.part"), "not this run's");
+    EXPECT_EQ(
+        testing_support::filesIn(dir),
+        (std::vector<std::string>{"mine.part", "victim", "x", "x.part", "x.part-2", "x.part-3"}))
+        << "the taken names are left as they were, and the temporary used is gone";
+    EXPECT_TRUE(fs::is_symlink(dir + "/x.part"));
+    fs::remove_all(dir);
+}
+
+TEST(OutputFile, CreatesNewFilesOnlyWhereNothingStands) {
+    const std::string dir = testing_support::freshOutputDir("output-file-new");
+    std::ofstream(dir + "/victim") << "precious";
+    fs::create_symlink("victim", dir + "/link");
+    fs::create_symlink("nowhere", dir + "/dangling");
+    for (const char* name : {"link", "dangling", "victim"}) {
+        errno = 0;
+        EXPECT_EQ(platform::createNewFile(dir + "/" + name), -1) << name;
+        EXPECT_EQ(errno, EEXIST) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+    EXPECT_EQ(contents(dir + "/victim"), "precious");
+    const int fd = platform::createNewFile(dir + "/fresh");
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    fs::remove_all(dir);
+}
+
+TEST(OutputFile, FollowsLinksToWhatTheyNameAndKeepsThem) {
+    const std::string dir = testing_support::freshOutputDir("output-file-links");
+    std::ofstream(dir + "/older") << "older";
+    fs::create_symlink("older", dir + "/one");
+    fs::create_symlink("one", dir + "/two");  // a chain of links ends at the file
+    fs::create_directories(dir + "/sub");
+    fs::create_symlink("../new", dir + "/sub/dangling");  // relative to the link's folder
+    struct Case {
+        std::string path, writes;
+    };
+    for (const Case& c :
+         {Case{dir + "/two", dir + "/older"}, Case{dir + "/sub/dangling", dir + "/new"}}) {
+        EXPECT_EQ(platform::writeWholeFile(c.path, bytesOf("song")), "") << c.path;
+        EXPECT_EQ(contents(c.writes), "song") << c.path;
+        EXPECT_TRUE(fs::is_symlink(c.path)) << c.path;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(OutputFile, AFailedWriteLeavesTheOlderFileAndNoTemporary) {
+    const std::string dir = testing_support::freshOutputDir("output-file-fails");
+    std::ofstream(dir + "/kept") << "older";
+    fs::create_directories(dir + "/folder");
+    fs::create_symlink("folder", dir + "/to-folder");
+    struct Case {
+        std::string path, error;
+    };
+    const Case cases[] = {
+        {dir + "/kept", "cannot write " + dir + "/kept: " + std::strerror(ENOSPC)},
+        {dir + "/folder", "cannot write " + dir + "/folder: it is a folder"},
+        {dir + "/to-folder", "cannot write " + dir + "/to-folder: it is a folder"},
+        {dir + "/no/such", "cannot write " + dir + "/no/such: " + std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        const std::string e = platform::writeWholeFile(c.path, [](std::FILE* f) {
+            std::fputs("half", f);
+            errno = ENOSPC;
+            return false;
+        });
+        EXPECT_EQ(e, c.error);
+    }
+    EXPECT_EQ(contents(dir + "/kept"), "older");
+    EXPECT_EQ(testing_support::filesIn(dir),
+              (std::vector<std::string>{"folder", "kept", "to-folder"}));
+    fs::remove_all(dir);
+}
+
+}  // namespace
