@@ -1,5 +1,5 @@
 // The generators' output files appear whole or not at all: each is written
-// beside its target under the one temporary suffix and renamed over it once
+// beside its target under a temporary name and renamed over it once
 // complete, so a failed run leaves the earlier file as it was.
 #pragma once
 
@@ -10,11 +10,9 @@
 
 namespace tools {
 
-/// The suffix a file carries while it is being written, here as in the demo.
-inline constexpr std::string_view temporarySuffix = ".part";
-
-/// Opens path + temporarySuffix for writing, runs write on it, and renames it over
-/// path if write returned true and the file closed cleanly; otherwise removes it.
+/// Opens a new temporary beside path (path + ".part", made with O_EXCL by the
+/// demo's platform::OutputFile), runs write on it, and renames it over path if
+/// write returned true and the file closed cleanly; otherwise removes it.
 /// Returns "" or one line, "cannot write PATH: reason".
 std::string writeAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write);
 

@@ -67,7 +67,7 @@ class DirectorySink final : public FrameSink {
         const int fd = createNewFile(timelinePath());
         timeline_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
         if (timeline_ == nullptr) {
-            const std::string e = "cannot write " + timelinePath() + ": " + std::strerror(errno);
+            std::string e = "cannot write " + timelinePath() + ": " + std::strerror(errno);
             if (fd >= 0) ::close(fd);
             return e;
         }
