@@ -169,6 +169,10 @@ TEST(ScoreNotation, FaultsNameTheirLine) {
          {"1: p ~48", "2: echo 1 2 @20", "3: echo 2 2 @20"},
          "echo of an echo"},
         {"echo without a volume", "C-4 .*15", {"1: p ~48", "2: echo 1 2"}, "echo reads"},
+        // Read as fine slides, or fired on other ticks, by other players.
+        {"slide of 15 a tick", "C-4 .>15 .*14", {"1: p ~48"}, "slide down"},
+        {"pitch slide from E0", "C-4 .uE0 .*14", {"1: p ~48"}, "fine slide"},
+        {"retrigger without a note", "C-4 .r2 .*14", {"1: p ~48"}, "retrigger needs a note"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -175,8 +175,29 @@ bool slidesOneWay(int param) {  // Axy, 5xy, 6xy: up x or down y, not both
     return (param & 0x0F) == 0 || (param & 0xF0) == 0;
 }
 
+// Players of multichannel modules read a slide nibble of 15 (and a pitch
+// slide from E0) as a fine slide on the row's first tick, and fire a
+// retrigger without a note on ticks of their own: the song avoids all three
+// so that every player plays it alike.
+bool readAlike(const Cell& c) {
+    switch (c.effect) {
+        case 0x1:
+        case 0x2:
+            return c.param < 0xE0;
+        case 0x5:
+        case 0x6:
+        case 0xA:
+            return (c.param & 0x0F) != 0x0F && (c.param & 0xF0) != 0xF0;
+        case 0xE:
+            return (c.param & 0xF0) != 0x90 || c.period != 0;
+        default:
+            return true;
+    }
+}
+
 std::string effectFault(const Cell& c) {
     const int x = c.param >> 4, y = c.param & 0x0F;
+    if (!readAlike(c)) return "read differently by other players";
     switch (c.effect) {
         case 0x0:  // arpeggio (or nothing)
         case 0x1:  // slide up
@@ -249,18 +270,21 @@ TEST(SongModule, EffectCheckTellsAllowedFromForbidden) {
     struct Case {
         int effect, param;
         bool allowed;
+        int period = 428;  // the cell's note (0: none)
     };
     const Case cases[] = {
-        {0x0, 0x37, true},  {0x3, 0xFF, true},  {0x4, 0x82, true},  {0x5, 0x04, true},
-        {0x6, 0x40, true},  {0x9, 0x10, true},  {0xA, 0x0F, true},  {0xC, 64, true},
-        {0xE, 0x93, true},  {0xE, 0xC2, true},  {0xE, 0xD2, true},  {0xE, 0xA1, true},
-        {0xA, 0x11, false}, {0xC, 65, false},   {0x8, 0x80, false}, {0xB, 0x00, false},
-        {0xD, 0x00, false}, {0xE, 0x61, false}, {0xE, 0x8F, false}, {0xE, 0xE2, false},
-        {0xE, 0x90, false}, {0xE, 0xD4, false},
+        {0x0, 0x37, true},  {0x3, 0xFF, true},     {0x4, 0x82, true},  {0x5, 0x04, true},
+        {0x6, 0x40, true},  {0x9, 0x10, true},     {0xA, 0x0E, true},  {0xC, 64, true},
+        {0xE, 0x93, true},  {0xE, 0xC2, true},     {0xE, 0xD2, true},  {0xE, 0xA1, true},
+        {0x1, 0xDF, true},  {0xE, 0xBF, true},     {0xA, 0x11, false}, {0xC, 65, false},
+        {0x8, 0x80, false}, {0xB, 0x00, false},    {0xD, 0x00, false}, {0xE, 0x61, false},
+        {0xE, 0x8F, false}, {0xE, 0xE2, false},    {0xE, 0x90, false}, {0xE, 0xD4, false},
+        {0xA, 0x0F, false}, {0xA, 0xF0, false},    {0x5, 0x0F, false}, {0x6, 0xF0, false},
+        {0x2, 0xE1, false}, {0xE, 0x92, false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(effectFault({0, 0, c.effect, c.param}).empty(), c.allowed)
-            << std::hex << c.effect << " " << c.param;
+        EXPECT_EQ(effectFault({c.period, 0, c.effect, c.param}).empty(), c.allowed)
+            << std::hex << c.effect << " " << c.param << " period " << std::dec << c.period;
 }
 
 // ---------------------------------------------------------------- the generator

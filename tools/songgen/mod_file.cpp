@@ -55,7 +55,10 @@ std::vector<std::uint8_t> writeModule(const Song& song, const std::vector<Sample
             out.push_back(0);  // finetune
             out.push_back(0);  // volume
             putWord(out, 0);   // repeat start
-            putWord(out, 1);   // repeat length 1 word: no loop, by convention
+            // Repeat length 0 as Fasttracker writes an unused record: players
+            // that guess the tracker from the records then take "8CHN" for
+            // Fasttracker's own format rather than another tracker's.
+            putWord(out, 0);
             continue;
         }
         const Instrument& ins = *recordInstrument[rec];

@@ -17,9 +17,15 @@ namespace songgen {
 namespace {
 
 constexpr int notesPerOctave = 12;
-constexpr int noPitch = -1000;               ///< PhraseRow::pitch of a row that starts no note
-constexpr int maxSpeed = 31;                 ///< Fxx above this would set the tempo instead
-constexpr int maxNibble = 15;                ///< the x and y of Axy and Exy
+constexpr int noPitch = -1000;  ///< PhraseRow::pitch of a row that starts no note
+constexpr int maxSpeed = 31;    ///< Fxx above this would set the tempo instead
+constexpr int maxNibble = 15;   ///< the x and y of Axy and Exy
+/// The steepest slide a tick: players of multichannel modules read a nibble
+/// of 15 in Axy, 5xy and 6xy as a fine slide on the row's first tick.
+constexpr int maxSlide = 14;
+/// Pitch slides 1xx/2xx stay below E0: from there on multichannel players
+/// read them as fine slides.
+constexpr int maxPitchSlide = 0xDF;
 constexpr std::uint8_t fastestGlide = 0xFF;  ///< 3FF: any note of the range within one tick
 
 /// One row of a phrase before it is placed: the pitch is still a true pitch
@@ -352,7 +358,8 @@ class Reader {
         };
         // A volume slide by the nibble that follows: up in x of xy, down in y.
         auto volumeSlide = [&](std::uint8_t effect, bool up) {
-            const std::uint8_t n = nibble(up ? "slide up" : "slide down", 1);
+            const std::uint8_t n = static_cast<std::uint8_t>(
+                readNumber(t, pos, 1, maxSlide, lineNo, up ? "slide up" : "slide down"));
             setEffect(effect, static_cast<std::uint8_t>(up ? n << 4 : n));
         };
         // A slide right after / or ~: the glide or vibrato goes on under it.
@@ -377,6 +384,10 @@ class Reader {
                     volumeSlide(effectVolumeSlide, up);
                 }
             } else if (c == 'r') {
+                // Without a note of its own, players disagree on the ticks it fires on.
+                if (!hasNote)
+                    throw ScoreError(lineNo,
+                                     "\"" + std::string(t) + "\": a retrigger needs a note");
                 extended(extendedRetrigger, "retrigger", 1);
             } else if (c == 'k') {
                 extended(extendedNoteCut, "note cut tick", 0);
@@ -386,10 +397,13 @@ class Reader {
                 const std::uint8_t xy = readHexPair(t, pos, lineNo, "arpeggio");
                 if (xy == 0) throw ScoreError(lineNo, "arpeggio a00 does nothing");
                 setEffect(effectArpeggio, xy);
-            } else if (c == 'u') {
-                setEffect(effectPortaUp, readHexPair(t, pos, lineNo, "slide up speed"));
-            } else if (c == 'd') {
-                setEffect(effectPortaDown, readHexPair(t, pos, lineNo, "slide down speed"));
+            } else if (c == 'u' || c == 'd') {
+                const std::uint8_t speed = readHexPair(t, pos, lineNo, "pitch slide speed");
+                if (speed > maxPitchSlide)
+                    throw ScoreError(lineNo,
+                                     "\"" + std::string(t) +
+                                         "\": a pitch slide of E0 or more reads as a fine slide");
+                setEffect(c == 'u' ? effectPortaUp : effectPortaDown, speed);
             } else if (c == '/') {
                 legato = hasNote;
                 if (!slideAfter(effectTonePortaSlide))

@@ -194,10 +194,10 @@ void kick(Render& r) {
         const double f = 74.0 + 110.0 * std::exp(-t / 0.035) + 260.0 * std::exp(-t / 0.004);
         const double amp = rise(t, 0.0006) * (t < 0.020 ? 1.0 : std::exp(-(t - 0.020) / 0.120));
         const double click =
-            clickFilter.step(noise.next(), 4200.0, 0.9, r.rate).band * std::exp(-t / 0.0022);
+            clickFilter.step(noise.next(), 3400.0, 0.8, r.rate).band * std::exp(-t / 0.0035);
         const double knock = blipFilter.step(blip.sine(1250.0 / r.rate), 1250.0, 2.0, r.rate).band *
                              std::exp(-t / 0.006);
-        r.out.push_back(std::tanh(3.0 * body.sine(f / r.rate) * amp) + 0.55 * click + 0.35 * knock);
+        r.out.push_back(std::tanh(3.0 * body.sine(f / r.rate) * amp) + 1.5 * click + 0.35 * knock);
     }
 }
 
@@ -271,7 +271,8 @@ void crash(Render& r) {
 
 // --- pitched voices: f0 is the pitch at the reference note, r.rate its rate ----
 
-/// Two saws a beat apart (one cycle per loop) and a narrow pulse, through a
+/// A saw with a quiet partner a beat apart (one cycle per loop: movement
+/// without a swell) and a narrow pulse, through a
 /// resonant low-pass that plucks open and settles to a growl. No extra sine
 /// under the fundamental: the kick's body stays clear. Loops after the attack.
 void bass(Render& r, double f0) {
@@ -284,7 +285,7 @@ void bass(Render& r, double f0) {
     for (std::size_t i = 0; i < start + loop.length; ++i) {
         const double t = r.time(i);
         const double cutoff = glide(t, 2400.0, 640.0, 0.05, settle);
-        const double v = 0.5 * saw1.saw(loop.inc(cycles)) + 0.5 * saw2.saw(loop.inc(cycles + 1)) +
+        const double v = 0.6 * saw1.saw(loop.inc(cycles)) + 0.15 * saw2.saw(loop.inc(cycles + 1)) +
                          0.3 * pulse.pulse(loop.inc(cycles), 0.25);
         const double amp = rise(t, 0.004) * glide(t, 1.0, 0.8, 0.08, settle);
         r.out.push_back(std::tanh(2.2 * lp.step(v, cutoff, 1.4, r.rate).low * amp));
@@ -303,7 +304,7 @@ void pad(Render& r, double f0) {
     constexpr int cycles = 516;  // even, so the fifth (3/2) is a whole number too
     constexpr int fifthCycles = cycles * 3 / 2;
     static constexpr std::array<int, 5> detune = {0, -5, -2, 2, 5};
-    static constexpr std::array<double, 5> gain = {1.6, 0.55, 0.7, 0.7, 0.55};
+    static constexpr std::array<double, 5> gain = {1.6, 0.25, 0.3, 0.3, 0.25};
     const LoopPlan loop(f0, r.rate, cycles);
     const double settle = 0.08;
     const std::size_t start = evenSamples(settle, r.rate);
@@ -326,9 +327,10 @@ void pad(Render& r, double f0) {
     r.loopLength = loop.length;
 }
 
-/// Saw and square a few cents apart over a saw an octave down, and a filter
-/// that settles after the attack. No vibrato in the sample: the score adds it by effect, at the
-/// same rate on every note. Loops.
+/// Saw and square in tune over a saw an octave down, and a filter that
+/// settles after the attack. The two upper waves share one pitch, so a held
+/// note keeps its level instead of beating once per loop; the motion comes
+/// from the score's vibrato, at the same rate on every note. Loops.
 void lead(Render& r, double f0) {
     constexpr int cycles = 320;
     constexpr int subCycles = cycles / 2;  // the sub an octave down, whole cycles too
@@ -336,11 +338,12 @@ void lead(Render& r, double f0) {
     const double settle = 0.30;
     const std::size_t start = evenSamples(settle + 0.04, r.rate);
     Oscillator saw, square, sub;
+    square.phase = 0.25;  // a quarter cycle behind the saw: the two never cancel
     Filter lp;
     for (std::size_t i = 0; i < start + loop.length; ++i) {
         const double t = r.time(i);
         const double v = 0.6 * saw.saw(loop.inc(cycles)) +
-                         0.4 * square.pulse(loop.inc(cycles + 1), 0.5) +
+                         0.4 * square.pulse(loop.inc(cycles), 0.5) +
                          0.25 * sub.saw(loop.inc(subCycles));
         const double cutoff = glide(t, 6500.0, 3200.0, 0.08, settle);
         const double amp = rise(t, 0.006) * glide(t, 1.0, 0.85, 0.1, settle);
