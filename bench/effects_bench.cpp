@@ -8,7 +8,7 @@
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
-#include "effects/work_blocks.h"
+#include "support/work_blocks.h"
 #include "video/screen.h"
 
 namespace {

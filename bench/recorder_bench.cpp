@@ -9,9 +9,9 @@
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
-#include "effects/work_blocks.h"
 #include "platform/offline/png_file.h"
 #include "platform/output_file.h"
+#include "support/work_blocks.h"
 #include "video/screen.h"
 
 namespace {

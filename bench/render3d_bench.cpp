@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "render3d/mapped_mesh.h"
 #include "render3d/normals.h"
 #include "render3d/shaded_mesh.h"
+#include "support/work_blocks.h"
 #include "video/screen.h"
 
 namespace {
@@ -23,18 +23,15 @@ namespace {
 using namespace render3d;
 using video::Block;
 
-// Blocks of the benchmark's own, pointed at by the shared block pointers.
+// Work blocks of the benchmark's own (the tests' fixture, which puts video's
+// pointers back when it ends): the filler's target is workBufferA, drawn into
+// as renderTarget too, over a patterned atlas.
 struct BenchBlocks {
-    std::unique_ptr<Block> target = std::make_unique<Block>();
-    std::unique_ptr<Block> atlas = std::make_unique<Block>();
+    testing_blocks::ScopedWorkBlocks blocks;
+    Block* target = video::workBufferA;
     BenchBlocks() {
-        target->fill(0);
-        for (std::size_t i = 0; i < atlas->size(); ++i) {
-            (*atlas)[i] = static_cast<std::uint8_t>(1 + (i * 37 + (i >> 8) * 101) % 255);
-        }
-        video::workBufferA = target.get();
-        video::renderTarget = target.get();
-        video::atlasBuffer = atlas.get();
+        blocks.patternAtlas();
+        video::renderTarget = target;
     }
     std::int64_t coveredPixels() const {
         return std::count_if(target->begin(), target->begin() + video::screenBytes,

@@ -23,6 +23,10 @@ class SoundControls {
     virtual void setOutputVolume(int percent) = 0;
 };
 
+/// How long the title shows the output volume after - or +, in milliseconds: the
+/// window's and the page's.
+inline constexpr int volumeShownMs = 2000;
+
 struct WindowOptions {
     int scale = 0;            ///< whole scale factor; 0: the largest that fits the desktop
     bool fullscreen = false;  ///< letterboxed full screen from the start

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/machine.h"
+
 namespace platform {
 
 namespace {
-constexpr int outputRate = 44100;
 constexpr int unityVolume = 64;
 constexpr int xmpUnityVolume = 100;  // libxmp's player volume is a percentage
 constexpr int fullSeparation = 100;
@@ -57,7 +58,7 @@ std::string ModulePlayer::load(std::span<const std::uint8_t> module) {
 std::string ModulePlayer::start() {
     std::lock_guard lock(mutex_);
     if (!loaded_) return "Invalid player state";
-    const int result = xmp_start_player(ctx(context_), outputRate, 0);
+    const int result = xmp_start_player(ctx(context_), static_cast<int>(sampleRate), 0);
     if (result < 0) return describe(result);
     // libxmp guesses the tracker of an "8CHN" file; the song is written for
     // ProTracker's rules, so they are pinned rather than guessed.

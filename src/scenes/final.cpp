@@ -8,6 +8,7 @@
 #include "common/int_rules.h"
 #include "data/palette.h"
 #include "driver/frame_clock.h"
+#include "effects/atlas.h"
 #include "meshes/objects.h"
 #include "music/music.h"
 #include "render3d/geometry.h"
@@ -39,13 +40,13 @@ using render3d::environmentMap;
 using render3d::planarMap;
 constexpr std::uint8_t behindAll = 8;  // the walls sort behind anything at their depth
 
-constexpr AttrRun hubRun{170, windowTopRight, planarMap, 0};
-constexpr AttrRun panelRun{32, windowTopLeft, planarMap, behindAll};
-constexpr AttrRun braceRun{72, windowTopRight, environmentMap, 0};
-constexpr AttrRun crossRun{360, windowTopRight, planarMap, 0};
-constexpr AttrRun axleRun{400, windowTopRight, environmentMap, 0};
-constexpr AttrRun postRun{280, windowTopRight, environmentMap, 0};
-constexpr AttrRun barRun{128, windowTopRight, environmentMap, 0};
+constexpr AttrRun hubRun{170, effects::quadrantBase1, planarMap, 0};
+constexpr AttrRun panelRun{32, effects::quadrantBase0, planarMap, behindAll};
+constexpr AttrRun braceRun{72, effects::quadrantBase1, environmentMap, 0};
+constexpr AttrRun crossRun{360, effects::quadrantBase1, planarMap, 0};
+constexpr AttrRun axleRun{400, effects::quadrantBase1, environmentMap, 0};
+constexpr AttrRun postRun{280, effects::quadrantBase1, environmentMap, 0};
+constexpr AttrRun barRun{128, effects::quadrantBase1, environmentMap, 0};
 
 // The 26 runs in the order the builder made the faces.
 constexpr std::array<AttrRun, 26> attrRuns{

@@ -8,6 +8,7 @@
 #include "data/font.h"
 #include "data/palette.h"
 #include "driver/frame_clock.h"
+#include "effects/atlas.h"
 #include "meshes/objects.h"
 #include "render3d/geometry.h"
 #include "scenes/object_scene.h"
@@ -37,18 +38,18 @@ using render3d::planarMap;
 
 // The attribute runs, in the order the builder made the faces.
 constexpr std::array<AttrRun, 12> attrRuns{{
-    {210, windowTopRight, planarMap, 4},         // hub
-    {380, windowBottomLeft, environmentMap, 1},  // coil 1
-    {380, windowBottomLeft, environmentMap, 1},  // coil 2
-    {80, windowTopRight, planarMap, 4},          // cap
-    {380, windowBottomLeft, environmentMap, 1},  // coil 3
-    {190, windowTopLeft, planarMap, 8},          // first plate
-    {190, windowTopLeft, planarMap, 8},          // second plate
-    {160, windowBottomLeft, environmentMap, 1},  // four pegs
-    {160, windowBottomLeft, environmentMap, 1},
-    {160, windowBottomLeft, environmentMap, 1},
-    {160, windowBottomLeft, environmentMap, 1},
-    {120, windowTopLeft, planarMap, 1},  // rim
+    {210, effects::quadrantBase1, planarMap, 4},       // hub
+    {380, effects::quadrantBase2, environmentMap, 1},  // coil 1
+    {380, effects::quadrantBase2, environmentMap, 1},  // coil 2
+    {80, effects::quadrantBase1, planarMap, 4},        // cap
+    {380, effects::quadrantBase2, environmentMap, 1},  // coil 3
+    {190, effects::quadrantBase0, planarMap, 8},       // first plate
+    {190, effects::quadrantBase0, planarMap, 8},       // second plate
+    {160, effects::quadrantBase2, environmentMap, 1},  // four pegs
+    {160, effects::quadrantBase2, environmentMap, 1},
+    {160, effects::quadrantBase2, environmentMap, 1},
+    {160, effects::quadrantBase2, environmentMap, 1},
+    {120, effects::quadrantBase0, planarMap, 1},  // rim
 }};
 static_assert(followsFaceLayout(attrRuns, meshes::greetingsFaceRuns));
 

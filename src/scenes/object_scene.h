@@ -8,22 +8,17 @@
 #include <cstdint>
 #include <span>
 
+#include "effects/atlas.h"
 #include "meshes/objects.h"
 #include "render3d/geometry.h"
 #include "scenes/object_scene_rules.h"
 
 namespace scenes {
 
-/// The atlas's 128x128 texture windows, as the index (row * 256 + column) of their
-/// top-left texel.
-inline constexpr std::uint16_t windowTopLeft = 0;
-inline constexpr std::uint16_t windowTopRight = 128;
-inline constexpr std::uint16_t windowBottomLeft = 32768;
-
 /// One run of consecutive faces given the same attributes.
 struct AttrRun {
     std::int16_t count;           ///< faces in the run
-    std::uint16_t textureOrigin;  ///< atlas index (row * 256 + column) of the window's top-left
+    std::uint16_t textureOrigin;  ///< the window's top-left: effects::quadrantBase0, 1 or 2
     std::uint8_t mapMode;         ///< render3d::environmentMap or render3d::planarMap
     std::uint8_t depthBias;       ///< added, times 256, to each face's depth key
 };

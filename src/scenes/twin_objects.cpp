@@ -7,6 +7,7 @@
 #include "common/int_rules.h"
 #include "data/palette.h"
 #include "driver/frame_clock.h"
+#include "effects/atlas.h"
 #include "meshes/objects.h"
 #include "render3d/geometry.h"
 #include "render3d/shaded_mesh.h"
@@ -43,8 +44,8 @@ void buildKnotInSphere() {
 }
 
 constexpr std::array<AttrRun, 2> attrRuns{{
-    {meshes::knotFaceCount, windowBottomLeft, render3d::environmentMap, noBias},
-    {meshes::sphereFaceCount, windowTopLeft, render3d::environmentMap, noBias},
+    {meshes::knotFaceCount, effects::quadrantBase2, render3d::environmentMap, noBias},
+    {meshes::sphereFaceCount, effects::quadrantBase0, render3d::environmentMap, noBias},
 }};
 
 void drawKnotShaded(const render3d::Pose& at) {

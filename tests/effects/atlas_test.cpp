@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "data/textures.h"
-#include "effects/work_blocks.h"
+#include "support/work_blocks.h"
 
 namespace {
 

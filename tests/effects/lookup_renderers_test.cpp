@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/atlas.h"
-#include "effects/work_blocks.h"
+#include "support/work_blocks.h"
 
 namespace {
 

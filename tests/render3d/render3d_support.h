@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "render3d/scanline.h"
+#include "support/work_blocks.h"
 #include "video/screen.h"
 
 namespace render3d_test {
@@ -39,43 +40,23 @@ struct Canvas {
     }
 };
 
-/// Points workBufferA, renderTarget and atlasBuffer at blocks of its own for
-/// the life of a test and puts the old pointers back afterwards.
+/// Work blocks of its own for the life of a test (support/work_blocks.h), with a
+/// guarded canvas as workBufferA and renderTarget and a patterned atlas.
 class ScreenBlocks {
   public:
-    ScreenBlocks()
-        : canvas_(std::make_unique<Canvas>()),
-          atlas_(std::make_unique<Block>()),
-          savedA_(video::workBufferA),
-          savedTarget_(video::renderTarget),
-          savedAtlas_(video::atlasBuffer) {
+    ScreenBlocks() : canvas_(std::make_unique<Canvas>()) {
         canvas_->fill(0);
-        // Every texel 1..255 and different from its row and column neighbours,
-        // so a wrong texel or an unwritten pixel (0) shows.
-        for (std::size_t i = 0; i < atlas_->size(); ++i) {
-            (*atlas_)[i] = static_cast<std::uint8_t>(1 + (i * 37 + (i >> 8) * 101) % 255);
-        }
+        blocks_.patternAtlas();
         video::workBufferA = &canvas_->block;
         video::renderTarget = &canvas_->block;
-        video::atlasBuffer = atlas_.get();
     }
-    ~ScreenBlocks() {
-        video::workBufferA = savedA_;
-        video::renderTarget = savedTarget_;
-        video::atlasBuffer = savedAtlas_;
-    }
-    ScreenBlocks(const ScreenBlocks&) = delete;
-    ScreenBlocks& operator=(const ScreenBlocks&) = delete;
 
     Canvas& canvas() { return *canvas_; }
-    Block& atlas() { return *atlas_; }
+    Block& atlas() { return blocks_.atlas(); }
 
   private:
     std::unique_ptr<Canvas> canvas_;
-    std::unique_ptr<Block> atlas_;
-    Block* savedA_;
-    Block* savedTarget_;
-    Block* savedAtlas_;
+    testing_blocks::ScopedWorkBlocks blocks_;  // after canvas_: puts the pointers back first
 };
 
 /// A small seeded generator (splitmix64), the same numbers on every run.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/font.h"
-#include "effects/work_blocks.h"
+#include "support/work_blocks.h"
 #include "text/glyph_offsets.h"
 
 namespace {

@@ -274,7 +274,6 @@ class WindowDisplay final : public Display {
     static constexpr const char* title = "vorla";
     static constexpr int volumeStep = 10;  // percent
     static constexpr int fullVolume = 100;
-    static constexpr Uint64 volumeShownMs = 2000;
     static constexpr int pausePollMs = 100;  // how soon a stop signal is seen while paused
 
     // False where GL can only be a software rasteriser: Mesa told to be one, or

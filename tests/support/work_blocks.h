@@ -2,6 +2,8 @@
 // block pointers while it lives, the previous pointers put back when it ends.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "video/screen.h"
@@ -37,6 +39,13 @@ class ScopedWorkBlocks {
     video::Block& atlas() { return *atlas_; }
     video::Block& angle() { return *b_; }  ///< workBufferB: the angle table
     video::Block& target() { return *target_; }
+
+    /// Fills the atlas with texels 1..255, each different from its row and column
+    /// neighbours, so that a wrong texel or an unwritten pixel (0) shows.
+    void patternAtlas() {
+        for (std::size_t i = 0; i < atlas_->size(); ++i)
+            (*atlas_)[i] = static_cast<std::uint8_t>(1 + (i * 37 + (i >> 8) * 101) % 255);
+    }
 
   private:
     std::unique_ptr<video::Block> a_, atlas_, b_, target_;
