@@ -2,6 +2,7 @@
 // (a window, or the offline recorder), and runs the demo on it.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ int run(const platform::Machine& target, const driver::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file that reaches the size limit (ulimit -f) fails its write with EFBIG,
+    // reported like any failed write, instead of killing the run unannounced.
+    // ffmpeg inherits this and reports it too.
+    (void)std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     const auto options =
         driver::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 
@@ -42,12 +43,14 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
             }
         }
         if (!settings.cwd.empty() && chdir(settings.cwd.c_str()) != 0) _exit(126);
-        if (settings.fileSizeLimit >= 0) {
-            // A full disk, portably: writes past the limit fail with EFBIG.
-            static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-            const rlimit limit{static_cast<rlim_t>(settings.fileSizeLimit),
-                               static_cast<rlim_t>(settings.fileSizeLimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        // A full disk, portably: a write past the limit raises SIGXFSZ, which the
+        // program must ignore so that the write fails with EFBIG instead.
+        // Little memory: every allocation and thread past the limit fails.
+        const std::pair<int, long long> limits[] = {{RLIMIT_FSIZE, settings.fileSizeLimit},
+                                                    {RLIMIT_AS, settings.addressSpaceLimit}};
+        for (const auto& [resource, bytes] : limits) {
+            const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+            if (bytes >= 0 && setrlimit(resource, &limit) != 0) _exit(126);
         }
         if (!std::freopen(outPath_.c_str(), "w", stdout) ||
             !std::freopen(errPath_.c_str(), "w", stderr) ||

@@ -15,9 +15,10 @@ struct ProgramResult {
 
 /// How a program is run, beyond its arguments.
 struct RunSettings {
-    std::vector<std::string> env;  ///< each "NAME=VALUE" is set for it, "NAME=" removes NAME
-    std::string cwd;               ///< its working directory; "" keeps ours
-    long long fileSizeLimit = -1;  ///< bytes a file it writes may reach, SIGXFSZ ignored; -1: any
+    std::vector<std::string> env;      ///< each "NAME=VALUE" is set for it, "NAME=" removes NAME
+    std::string cwd;                   ///< its working directory; "" keeps ours
+    long long fileSizeLimit = -1;      ///< bytes a file it writes may reach (ulimit -f); -1: any
+    long long addressSpaceLimit = -1;  ///< bytes of memory it may map (ulimit -v); -1: any
 };
 
 /// Runs program with args in the settings given.
