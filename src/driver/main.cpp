@@ -4,7 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,9 +41,26 @@ int run(const platform::Machine& target, const driver::Options& options) {
     return driver::runDemo(options.startScene, &fastForward);
 }
 
+// Anything that would end the program without a word (an exception nothing
+// catches, on any thread) says what it was on one line first.
+[[noreturn]] void onTerminate() {
+    const char* what = "an unexpected error";
+    try {
+        if (std::current_exception()) std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "vorla: internal error: %s\n", what);
+    std::abort();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// What the run cannot go on without (memory, a thread) ends it with one line and
+// exit code 1, as any other failure does.
+int main(int argc, char** argv) try {
+    std::set_terminate(onTerminate);
     // A file that reaches the size limit (ulimit -f) fails its write with EFBIG,
     // reported like any failed write, instead of killing the run unannounced.
     // ffmpeg inherits this and reports it too.
@@ -93,4 +113,10 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+} catch (const std::bad_alloc&) {
+    std::fputs("vorla: out of memory\n", stderr);
+    return 1;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "vorla: cannot go on: %s\n", e.what());
+    return 1;
 }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -72,7 +74,17 @@ class DirectorySink final : public FrameSink {
             return e;
         }
         if (std::fputs("frame,position,row,scene\n", timeline_) < 0) timelineFailed();
-        for (unsigned k = 0; k < writers_; ++k) threads_.emplace_back([this] { writeFrames(); });
+        // As many writers as the machine lets us start (a process or memory limit
+        // may stop short of them): with none, frames are written on this thread.
+        for (unsigned k = 0; k < writers_; ++k) encoders_.push_back(newEncoder());
+        for (unsigned k = 0; k < writers_; ++k) {
+            try {
+                threads_.emplace_back([this, k] { writeFrames(*encoders_[k]); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        writers_ = static_cast<unsigned>(threads_.size());
         return error();
     }
 
@@ -174,22 +186,29 @@ class DirectorySink final : public FrameSink {
         fail(wav_.error());
     }
 
+    static std::unique_ptr<IndexedPngEncoder> newEncoder() {
+        return std::make_unique<IndexedPngEncoder>(fastDeflate);
+    }
     IndexedPngEncoder& inlineEncoder() {
-        if (!inlineEncoder_) inlineEncoder_ = std::make_unique<IndexedPngEncoder>(fastDeflate);
+        if (!inlineEncoder_) inlineEncoder_ = newEncoder();
         return *inlineEncoder_;
     }
 
     // Encodes the slot's frame and writes its file; the slot becomes written or failed.
     void encodeAndWrite(Slot& slot, IndexedPngEncoder& encoder) {
-        std::string e = encoder.write(framePath(slot.index), slot.frame, slot.palette);
+        std::string e;
+        try {
+            e = encoder.write(framePath(slot.index), slot.frame, slot.palette);
+        } catch (const std::bad_alloc&) {
+            e = "cannot write " + framePath(slot.index) + ": " + std::strerror(ENOMEM);
+        }
         std::lock_guard lock(mutex_);
         slot.error = std::move(e);
         slot.state = slot.error.empty() ? Slot::State::written : Slot::State::failed;
     }
 
     // A writer thread: takes queued slots in order of submission until stopped.
-    void writeFrames() {
-        IndexedPngEncoder encoder(fastDeflate);
+    void writeFrames(IndexedPngEncoder& encoder) {
         std::unique_lock lock(mutex_);
         for (;;) {
             frameQueued_.wait(lock, [&] { return stopping_ || failed_ || claimable(); });
@@ -281,6 +300,7 @@ class DirectorySink final : public FrameSink {
     std::FILE* timeline_ = nullptr;
     std::vector<std::int16_t> pendingAudio_;  // the demo's: music not yet given to a frame
     std::unique_ptr<IndexedPngEncoder> inlineEncoder_;
+    std::vector<std::unique_ptr<IndexedPngEncoder>> encoders_;  // one per writer thread
 
     mutable std::mutex mutex_;
     std::condition_variable slotFreed_;    // the demo waits here for a slot or the end
