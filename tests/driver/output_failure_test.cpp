@@ -93,13 +93,20 @@ TEST(FullDisk, AVideoExportStopsWithTheReasonAndKeepsTheOlderFile) {
     std::filesystem::remove_all(dir);
 }
 
+void writeAll(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST(RecordFolder, AnOlderRecordingIsReplacedWholeAndAnythingElseIsRefused) {
     namespace fs = std::filesystem;
     const std::string dir = testing_support::freshOutputDir("older-recording");
-    // An older, longer run: frames beyond those of the new one, and a temporary left behind.
-    for (const char* name : {"000000.png", "999999.png", "1000000.png", "000007.png.part",
-                             "audio.wav", "timeline.csv"})
-        std::ofstream(dir + "/" + name) << "older";
+    // An older run as the recorder made it, then one that ran longer: frames
+    // beyond those of the new run, and a temporary a stopped run left behind.
+    ASSERT_EQ(testing_support::runVorla({"--record", dir, "--start", "6"}).exitCode, 0);
+    const std::vector<char> frame = readAll(dir + "/000100.png");
+    for (const char* name : {"999999.png", "1000000.png"}) writeAll(dir + "/" + name, frame);
+    std::ofstream(dir + "/000007.png.part") << "half";
     const auto r = testing_support::runVorla({"--record", dir, "--start", "6"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto names = testing_support::filesIn(dir);
@@ -114,28 +121,67 @@ TEST(RecordFolder, AnOlderRecordingIsReplacedWholeAndAnythingElseIsRefused) {
     while (std::getline(timeline, line)) ++rows;
     EXPECT_EQ(rows - 1, names.size() - 2) << "every picture is listed in the new timeline";
 
-    // Anything that is not part of a recording: the folder is refused and left alone.
-    struct Case {
-        std::string name;
-        bool folder;
+    // A small recording to change one thing in: its timeline's header, a frame, the music's header.
+    const std::vector<char> header = {'f', 'r', 'a', 'm', 'e', ',', 'p', 'o', 's',
+                                      'i', 't', 'i', 'o', 'n', ',', 'r', 'o', 'w',
+                                      ',', 's', 'c', 'e', 'n', 'e', '\n'};
+    std::vector<char> wav = readAll(dir + "/audio.wav");
+    wav.resize(44);
+    // Byte 16 of a PNG is the start of its width, 25 its colour type, 22 a WAV's channel count.
+    const auto changed = [](std::vector<char> bytes, std::size_t at, char value) {
+        bytes[at] = value;
+        return bytes;
     };
-    for (const Case& c : {Case{"notes.txt", false}, Case{"12345.png", false},
-                          Case{"000001.png", true}, Case{"audio.wav.bak", false}}) {
+    struct Case {
+        std::string what, name;   // the file named in the refusal
+        std::vector<char> bytes;  // its contents; empty: a folder of that name
+        bool recording = true;    // it stands beside a recording's files
+    };
+    const Case cases[] = {
+        {"notes", "notes.txt", {'m', 'i', 'n', 'e'}},
+        {"five digits", "12345.png", frame},
+        {"a folder", "000001.png", {}},
+        {"a backup", "audio.wav.bak", wav},
+        {"a 640-pixel-wide frame", "000001.png", changed(frame, 17, 0x02)},
+        {"an RGB frame", "000001.png", changed(frame, 25, 2)},
+        {"no picture at all", "000000.png", {'o', 'l', 'd', 'e', 'r'}},
+        {"another program's table", "timeline.csv", {'f', 'r', 'a', 'm', 'e', '\n'}},
+        {"mono music", "audio.wav", changed(wav, 22, 1)},
+        {"frames without a timeline", "000000.png", frame, false},
+    };
+    for (const Case& c : cases) {
         const std::string used = testing_support::freshOutputDir("used-folder");
-        std::ofstream(used + "/000000.png") << "older";
-        if (c.folder) {
+        if (c.recording) {
+            writeAll(used + "/timeline.csv", header);
+            writeAll(used + "/audio.wav", wav);
+            writeAll(used + "/000000.png", frame);
+        }
+        if (c.bytes.empty()) {
             fs::create_directories(used + "/" + c.name);
         } else {
-            std::ofstream(used + "/" + c.name) << "mine";
+            writeAll(used + "/" + c.name, c.bytes);
         }
+        const auto before = testing_support::filesIn(used);
         const auto refused = testing_support::runVorla({"--record", used, "--start", "6"});
-        EXPECT_EQ(refused.exitCode, 1) << c.name;
+        EXPECT_EQ(refused.exitCode, 1) << c.what;
         EXPECT_EQ(lineCount(refused.err), 1) << refused.err;
-        EXPECT_NE(refused.err.find("'" + c.name + "'"), std::string::npos) << refused.err;
-        EXPECT_EQ(testing_support::filesIn(used), (std::vector<std::string>{"000000.png", c.name}))
-            << c.name;
+        EXPECT_NE(refused.err.find("'" + c.name + "'"), std::string::npos)
+            << c.what << ": " << refused.err;
+        EXPECT_EQ(testing_support::filesIn(used), before) << c.what;
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(readAll(used + "/" + c.name), c.bytes) << c.what;
+        }
         fs::remove_all(used);
     }
+
+    // A link to a folder not there yet: the folder it names is made and recorded into.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_symlink("made", dir + "/link");
+    const auto linked = testing_support::runVorla({"--record", dir + "/link", "--start", "6"});
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(dir + "/link"));
+    EXPECT_TRUE(fs::exists(dir + "/made/timeline.csv"));
     fs::remove_all(dir);
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -37,6 +38,9 @@ constexpr unsigned slotsPerWriter = 3;
 // draw one per writer here, so more would only wait on the demo, and would take
 // processor time from its thread on a busy machine.
 constexpr unsigned maxWriters = 4;
+
+constexpr const char* timelineName = "timeline.csv";
+constexpr std::string_view timelineHeader = "frame,position,row,scene\n";
 
 // One refresh on its way to the disk: the picture, and the music heard up to its end.
 struct Slot {
@@ -73,7 +77,7 @@ class DirectorySink final : public FrameSink {
             if (fd >= 0) ::close(fd);
             return e;
         }
-        if (std::fputs("frame,position,row,scene\n", timeline_) < 0) timelineFailed();
+        if (std::fputs(timelineHeader.data(), timeline_) < 0) timelineFailed();
         // As many writers as the machine lets us start (a process or memory limit
         // may stop short of them): with none, frames are written on this thread.
         for (unsigned k = 0; k < writers_; ++k) encoders_.push_back(newEncoder());
@@ -167,7 +171,7 @@ class DirectorySink final : public FrameSink {
         return bytes;
     }
 
-    std::string timelinePath() const { return dir_ + "/timeline.csv"; }
+    std::string timelinePath() const { return dir_ + "/" + timelineName; }
 
     // Records the first error; everything after it is dropped. Call with mutex_ held.
     void fail(const std::string& e) {
@@ -332,36 +336,68 @@ namespace {
 // timeline.csv, or one of them under its temporary ".part" name.
 bool isRecordingFile(std::string name) {
     if (name.ends_with(".part")) name.resize(name.size() - 5);
-    if (name == "audio.wav" || name == "timeline.csv") return true;
+    if (name == "audio.wav" || name == timelineName) return true;
     const std::size_t digits = name.size() - 4;
     return name.size() >= 10 && name.ends_with(".png") &&
            std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits),
                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// The first n bytes of file, fewer if it is shorter.
+std::vector<std::uint8_t> startOf(const std::filesystem::path& file, std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return {};
+    bytes.resize(std::fread(bytes.data(), 1, n, f));
+    (void)std::fclose(f);  // read only
+    return bytes;
+}
+
+// True when a file of a recording's name holds what the recorder writes there:
+// the timeline's header, our WAV format, a 320x200 frame with a 256-colour
+// palette. A temporary is a stopped run's, incomplete by nature.
+bool holdsWhatTheRecorderWrites(const std::filesystem::path& file, const std::string& name) {
+    if (name.ends_with(".part")) return true;
+    if (name == timelineName) {
+        const std::vector<std::uint8_t> start = startOf(file, timelineHeader.size());
+        return std::equal(start.begin(), start.end(), timelineHeader.begin(), timelineHeader.end());
+    }
+    if (name == "audio.wav") return isOurWavHeader(startOf(file, wavHeaderBytes));
+    return isOurFramePng(startOf(file, framePngStartBytes));
+}
+
 }  // namespace
 
-std::string prepareOutputDirectory(const std::string& dir) {
+std::string prepareOutputDirectory(const std::string& given) {
     namespace fs = std::filesystem;
+    // A link is followed: a dangling one to the folder it names, made here.
+    const std::string dir = resolveOutput(given).target;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return "cannot create " + dir + ": " + ec.message();
-    if (!fs::is_directory(dir, ec)) return "cannot record into " + dir + ": not a directory";
+    if (ec) return "cannot create " + given + ": " + ec.message();
+    if (!fs::is_directory(dir, ec)) return "cannot record into " + given + ": not a directory";
     if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return "cannot write into " + dir + ": " + std::strerror(errno);
+        return "cannot write into " + given + ": " + std::strerror(errno);
     // A folder used before: an older, longer recording would leave its later
-    // frames beside the new ones. Only a recording's own files are removed, and
-    // only when the folder holds nothing else.
+    // frames beside the new ones. Only an earlier recording's own files are
+    // removed, and only when the folder holds nothing else: each file must hold
+    // what the recorder writes under its name, and the timeline must be there.
+    const auto refuse = [&](const std::string& name) {
+        return "cannot record into " + given + ": it holds '" + name +
+               "', which is not part of a recording (use an empty or new folder)";
+    };
     std::vector<fs::path> older;
+    bool timeline = false;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!isRecordingFile(name) || !it->is_regular_file(ec)) {
-            return "cannot record into " + dir + ": it holds '" + name +
-                   "', which is not part of a recording (use an empty or new folder)";
-        }
+        if (!isRecordingFile(name) || !it->is_regular_file(ec) || it->is_symlink(ec) ||
+            !holdsWhatTheRecorderWrites(it->path(), name))
+            return refuse(name);
+        timeline = timeline || name == timelineName;
         older.push_back(it->path());
     }
-    if (ec) return "cannot record into " + dir + ": " + ec.message();
+    if (ec) return "cannot record into " + given + ": " + ec.message();
+    if (!older.empty() && !timeline) return refuse(older.front().filename().string());
     for (const fs::path& file : older) {
         if (!fs::remove(file, ec) && ec)
             return "cannot remove the older " + file.string() + ": " + ec.message();

@@ -109,6 +109,25 @@ std::span<const std::uint8_t> IndexedPngEncoder::encode(const video::Block& fram
     return {file_.data(), static_cast<std::size_t>(out - file_.data())};
 }
 
+bool isOurFramePng(std::span<const std::uint8_t> start) {
+    if (start.size() < framePngStartBytes) return false;
+    const auto big32 = [&](std::size_t at) {
+        return std::uint32_t{start[at]} << 24 | std::uint32_t{start[at + 1]} << 16 |
+               std::uint32_t{start[at + 2]} << 8 | start[at + 3];
+    };
+    const auto is = [&](std::size_t at, const char* type) {
+        return std::memcmp(start.data() + at, type, 4) == 0;
+    };
+    // The signature, IHDR (whose fields sit after its length and type), then PLTE's length and
+    // type.
+    const std::size_t ihdr = pngSignature.size(), fields = ihdr + 8, plte = ihdr + 25;
+    return std::equal(pngSignature.begin(), pngSignature.end(), start.begin()) &&
+           big32(ihdr) == headerBytes && is(ihdr + 4, "IHDR") &&
+           big32(fields) == video::screenWidth && big32(fields + 4) == video::screenHeight &&
+           start[fields + 8] == bitDepth && start[fields + 9] == indexedColour &&
+           big32(plte) == 3 * video::colourCount && is(plte + 4, "PLTE");
+}
+
 std::string IndexedPngEncoder::write(const std::string& path, const video::Block& frame,
                                      const video::Palette& palette) {
     const std::span<const std::uint8_t> file = encode(frame, palette);

@@ -37,4 +37,11 @@ class IndexedPngEncoder {
     std::vector<std::uint8_t> rows_, file_;
 };
 
+/// Bytes of a frame file that isOurFramePng() looks at.
+inline constexpr std::size_t framePngStartBytes = 41;
+
+/// True when start (the first framePngStartBytes of a file) begins a PNG as
+/// IndexedPngEncoder makes them: 320x200, 8-bit indexed, a 256-colour palette.
+bool isOurFramePng(std::span<const std::uint8_t> start);
+
 }  // namespace platform

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 constexpr std::uint32_t channels = 2;
 constexpr std::uint32_t bytesPerSample = 2;
-constexpr std::uint32_t headerBytes = 44;
+constexpr std::uint32_t headerBytes = wavHeaderBytes;
 
 void put32(std::array<std::uint8_t, headerBytes>& h, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -45,6 +45,14 @@ std::array<std::uint8_t, headerBytes> header(std::uint64_t frames) {
     return h;
 }
 }  // namespace
+
+bool isOurWavHeader(std::span<const std::uint8_t> header) {
+    if (header.size() < headerBytes) return false;
+    // The RIFF and data lengths (bytes 4 to 7 and 40 to 43) are the file's own.
+    auto expected = platform::header(0);
+    for (const std::size_t at : {4u, 40u}) std::memcpy(&expected[at], &header[at], 4);
+    return std::equal(expected.begin(), expected.end(), header.begin());
+}
 
 std::string WavFile::open(const std::string& path, int fd) {
     close();

@@ -10,6 +10,13 @@
 
 namespace platform {
 
+/// Bytes of the header open() writes.
+inline constexpr std::size_t wavHeaderBytes = 44;
+
+/// True when header (the first wavHeaderBytes of a file) has the format open()
+/// writes: 44,100 Hz 16-bit stereo PCM, whatever the lengths in it.
+bool isOurWavHeader(std::span<const std::uint8_t> header);
+
 class WavFile {
   public:
     WavFile() = default;
