@@ -5,8 +5,10 @@
 #include "inspect/capture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "data/palette.h"
 #include "effects/lookup_tap.h"
 #include "render3d/mesh_tap.h"
 #include "render3d/shaded_mesh.h"
@@ -87,6 +89,7 @@ class Capture final : public render3d::MeshTap,
     }
 
     void presented() override {
+        drawing_.saw = lastShown_;
         std::swap(drawing_, onScreen_);
         drawing_.meshCount = 0;
         drawing_.lookup.drawn = false;
@@ -96,6 +99,14 @@ class Capture final : public render3d::MeshTap,
     void flashShown(std::int16_t level) override {
         flashLevel_ = level;
         flashing_ = true;
+    }
+
+    void passEnded() override {
+        if (!timing_) return;
+        const std::chrono::duration<double, std::milli> cost = Clock::now() - passStart_;
+        costs_[costCount_ % passesKept] = cost.count();
+        ++costCount_;
+        timing_ = false;
     }
 
     void refreshShown(const video::RefreshInfo& info) override {
@@ -116,6 +127,14 @@ class Capture final : public render3d::MeshTap,
         flashing_ = false;
         const std::size_t row = info.position * rowsPerPosition + info.row;
         if (row < songRows) levels_[row] = {shown_.fadeLevel, shown_.flashLevel};
+        shown_.passesTimed = std::min(costCount_, passesKept);
+        std::array<double, passesKept> sorted = costs_;
+        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(shown_.passesTimed);
+        std::sort(sorted.begin(), end);
+        shown_.medianPassMs = shown_.passesTimed > 0 ? sorted[shown_.passesTimed / 2] : 0.0;
+        lastShown_ = info;
+        passStart_ = Clock::now();
+        timing_ = true;
     }
 
     void arm() {
@@ -138,6 +157,7 @@ class Capture final : public render3d::MeshTap,
   private:
     // Copies what the readers need, keeping each vector's reserved storage.
     static void copyPass(const PassCapture& from, PassCapture& to) {
+        to.saw = from.saw;
         to.meshCount = from.meshCount;
         for (std::size_t i = 0; i < from.meshCount; ++i) {
             const MeshCapture& f = from.meshes[i];
@@ -161,6 +181,12 @@ class Capture final : public render3d::MeshTap,
     std::array<RowLevels, songRows> levels_{};
     std::int16_t flashLevel_ = 0;
     bool flashing_ = false;
+    using Clock = std::chrono::steady_clock;
+    video::RefreshInfo lastShown_{};
+    Clock::time_point passStart_{};
+    bool timing_ = false;  // a refresh was shown and its pass has not ended yet
+    std::array<double, passesKept> costs_{};
+    std::size_t costCount_ = 0;
 };
 
 // Made on first use (about 1.5 MB, which a run that never inspects does not
@@ -192,6 +218,14 @@ const ShownCapture& shown() {
 
 const std::array<RowLevels, songRows>& levelsByRow() {
     return capture().levels();
+}
+
+const video::Block& atlas() {
+    return *video::atlasBuffer;
+}
+
+const video::Palette& basePalette() {
+    return data::basePalette;
 }
 
 bool overlapMask(const ShownCapture& c, video::Block& mask) {

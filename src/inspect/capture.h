@@ -53,6 +53,7 @@ inline constexpr std::size_t maxMeshDraws = 3;
 
 /// What one pass drew, in order.
 struct PassCapture {
+    video::RefreshInfo saw{};  ///< the song time of the wait before the pass presented
     std::array<MeshCapture, maxMeshDraws> meshes;
     std::size_t meshCount = 0;
     LookupCapture lookup;
@@ -69,7 +70,14 @@ struct ShownCapture {
     std::int16_t fadeLevel = 0;
     std::int16_t flashLevel = 0;  ///< the tunnels' inverse flash as loaded, 0..64
     bool flashing = false;        ///< a tunnel loaded its flash for this refresh
+    /// Median of the last passes' costs (from a refresh shown to the pass's end), in
+    /// milliseconds of the steady clock; passesTimed of them, at most passesKept.
+    double medianPassMs = 0;
+    std::size_t passesTimed = 0;
 };
+
+/// Passes whose cost the median is taken over: about a second of refreshes.
+inline constexpr std::size_t passesKept = 70;
 
 /// Song rows of the whole run, as order position * 64 + row.
 inline constexpr std::size_t rowsPerPosition = 64;
@@ -94,6 +102,12 @@ const ShownCapture& shown();
 
 /// fade and flash levels per song row, for the rows shown while armed.
 const std::array<RowLevels, songRows>& levelsByRow();
+
+/// The texture atlas every textured pass samples (set up once, never changed after).
+const video::Block& atlas();
+
+/// The embedded palette every scene's colours come from.
+const video::Palette& basePalette();
 
 /// The twin scene's overlap mask, made from the captured knot and caster images with
 /// the scene's own rule (1 where a pixel stays lit, 0 where it is darkened). False, and

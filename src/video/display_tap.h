@@ -20,6 +20,8 @@ class DisplayTap {
     virtual void presented() = 0;
     /// Flash::show has loaded colours inverted by level (0..64).
     virtual void flashShown(std::int16_t level) = 0;
+    /// A pass has ended: the scene waits for the next refresh (showPassEnd).
+    virtual void passEnded() = 0;
     /// A refresh is about to show videoMemory through loadedPalette; info as recorded.
     virtual void refreshShown(const RefreshInfo& info) = 0;
 };

@@ -86,6 +86,7 @@ void showRefresh(const RefreshInfo& info) {
 }
 
 void showPassEnd() {
+    if (displayTap != nullptr) displayTap->passEnded();
     platform::machine.display->passEnded(videoMemory, loadedPalette);
 }
 

@@ -158,6 +158,10 @@ TEST_F(Capture, HoldsTheShownPictureItsPalettesAndTheSongTime) {
         EXPECT_EQ(c.info.scene, moments[k].scene);
         EXPECT_EQ(visible(c.picture), inspected->frames[k]);
         EXPECT_EQ(c.loaded, inspected->palettes[k]);
+        // The pass that drew the picture waited for an earlier refresh of the same scene.
+        EXPECT_EQ(c.pass.saw.scene, moments[k].scene);
+        EXPECT_LE(c.pass.saw.position * 64 + c.pass.saw.row, c.info.position * 64 + c.info.row);
+        EXPECT_GT(c.passesTimed, 0u);
     }
     // The second tunnel's moment is early in its flash: the loaded colours are the
     // faded ones blended toward their inverse by the flash level.

@@ -40,9 +40,12 @@ const Edge allowedEdges[] = {
     {"driver/song_export.cpp", "platform/output_file.h"},
     {"effects/", "common/"},
     // The inspector reads what the renderers, the lookup effects and the display
-    // leave behind, and makes the twin scene's overlap mask with the scene's rule.
+    // leave behind, makes the twin scene's overlap mask with the scene's rule, and
+    // tells the scenes' cues from their rules.
+    {"inspect/", "data/palette.h"},
     {"inspect/", "effects/"},
     {"inspect/", "render3d/"},
+    {"inspect/", "scenes/lookup_scene_rules.h"},
     {"inspect/", "scenes/object_scene_rules.h"},
     {"inspect/", "video/"},
     {"effects/", "data/"},
@@ -55,6 +58,8 @@ const Edge allowedEdges[] = {
     {"music/", "platform/"},
     {"music/", "video/"},
     {"platform/", "video/formats.h"},
+    // The page's inspector panel reads the capture through exports of its own.
+    {"platform/web/inspector.cpp", "inspect/"},
     {"render3d/", "common/"},
     {"render3d/", "video/"},
     {"scenes/", "common/"},

@@ -3,7 +3,7 @@
 // card), and checks that the sound runs, that frames arrive at about 70 a
 // second, that the canvas at a refresh of the title, the greetings object and
 // the first tunnel is the recorder's frame for that refresh pixel for pixel,
-// and that Escape ends the run.
+// and that Escape ends the run; then the inspector's part (inspector-check.mjs).
 //   node browser-check.mjs PAGE_DIR RECORDING_DIR [SCREENSHOT.png]
 // RECORDING_DIR is a native `vorla --record` of the whole run. Prints one line
 // per finding; exits non-zero on the first failed check.
@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { checkInspector } from "./inspector-check.mjs";
 
 const [pageDir, recordingDir, screenshotPath] = process.argv.slice(2);
 if (!pageDir || !recordingDir) {
@@ -101,15 +102,15 @@ function readPaletteFrame(file) {
   }
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < width * height; ++i) palette.copy(rgb, i * 3, indices[i] * 3, indices[i] * 3 + 3);
-  return { width, height, rgb };
+  return { width, height, rgb, indices, palette };
 }
 
 // A refresh well inside the scene whose song row also lasts through the next
 // two refreshes: the live clock reads the song a moment after the refresh
 // boundary, so near a new row it may already see the next one.
-function chooseRefresh(timeline, scene) {
+function chooseRefresh(timeline, scene, fraction = 0.4) {
   const frames = timeline.filter((t) => t.scene === scene);
-  const wanted = frames[0].frame + Math.floor(frames.length * 0.4);
+  const wanted = frames[0].frame + Math.floor(frames.length * fraction);
   for (let r = wanted; r + 2 < timeline.length && timeline[r].scene === scene; ++r) {
     const same = (a, b) => a.position === b.position && a.row === b.row;
     if (same(timeline[r], timeline[r + 1]) && same(timeline[r], timeline[r + 2])) return r;
@@ -261,6 +262,10 @@ async function main() {
     if (status.state === "over")
       pass(`Escape ended the run after ${Date.now() - stopped} ms: "${text}"`);
     else fail(`after Escape the page is ${status.state}: "${text}"`);
+
+    const readFrame = (refresh) =>
+      readPaletteFrame(path.join(recordingDir, `${String(refresh).padStart(6, "0")}.png`));
+    await checkInspector({ browser, base, timeline, recordingDir, readFrame, chooseRefresh, pass, fail });
   } finally {
     if (browser) await browser.close();
     server.kill();

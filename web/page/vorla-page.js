@@ -205,6 +205,7 @@
       status.row = row;
       status.scene = scene;
       status.audio = context.state;
+      if (window.vorlaInspector) window.vorlaInspector.shown();
       while (wantedCaptures.length > 0 && refresh >= wantedCaptures[0]) {
         const kept = screen.getImageData(0, 0, canvas.width, canvas.height).data;
         const asked = wantedCaptures.shift();
@@ -256,7 +257,7 @@
       await openSound(); // inside the click: browsers allow sound only after a gesture
       const module = await compiled;
       while (typeof createVorla !== "function") await new Promise((r) => setTimeout(r, 20));
-      await createVorla({
+      const config = {
         page,
         arguments: programArguments,
         print: (line) => {
@@ -278,7 +279,9 @@
           status.state = "failed";
           showCard("vorla stopped: " + (lastLine() || what));
         },
-      });
+      };
+      if (window.vorlaInspector) window.vorlaInspector.attach(config, status);
+      await createVorla(config);
     } catch (e) {
       status.state = "failed";
       showCard("vorla cannot start: " + (e && e.message ? e.message : e));

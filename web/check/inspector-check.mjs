@@ -1,0 +1,118 @@
+// The inspector's part of the browser check: the page started at the first
+// tunnel stops with the panel open at a refresh of the tunnel and at one of
+// the twin objects. At each stop the canvas must still be the recorder's frame
+// for that refresh, and what the panel shows must be what the check computes
+// from the recording: the captured picture and palette are the frame's, the
+// tunnel redrawn from the captured tables, twist and atlas is the frame, a
+// hovered pixel's table entries lead to its colour, and the shadow mask
+// follows the rule of the two captured depth images.
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const widen = (v) => (v << 2) | (v >> 4);
+
+async function stopAt(page, asked, timeoutMs) {
+  await page.waitForFunction((r) => window.vorlaInspector.stopped && window.vorlaInspector.stopped.asked === r,
+    { timeout: timeoutMs }, asked);
+  await sleep(300); // a refresh that was already due may still arrive after the pause
+}
+
+// What the panel holds for the refresh the canvas shows now.
+function readStop(page, view) {
+  return page.evaluate((view) => {
+    window.vorlaInspector.show(view);
+    const d = window.vorlaInspector.data;
+    const canvas = document.getElementById("screen");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+    const list = (a) => (a ? Array.from(a) : null);
+    return {
+      refresh: window.vorla.refresh,
+      canvas: Array.from(pixels),
+      info: list(d.info), picture: list(d.picture), loaded: list(d.loaded), atlas: list(d.atlas),
+      distance: list(d.distance), angle: list(d.angle), twist: list(d.twist),
+      image0: list(d.image0), image1: list(d.image1), image2: list(d.image2), mask: list(d.mask),
+      mesh2: list(d.mesh2), faces2: d.faces2 ? d.faces2.length / 20 : 0,
+      view: document.getElementById("inspector").dataset.view,
+    };
+  }, view);
+}
+
+function differing(n, same) {
+  let count = 0;
+  for (let i = 0; i < n; i++) if (!same(i)) count++;
+  return count;
+}
+
+function checkPicture(stop, frame, name, pass, fail) {
+  const canvasOff = differing(frame.width * frame.height, (i) =>
+    stop.canvas[4 * i] === frame.rgb[3 * i] && stop.canvas[4 * i + 1] === frame.rgb[3 * i + 1] &&
+    stop.canvas[4 * i + 2] === frame.rgb[3 * i + 2]);
+  if (canvasOff === 0) pass(`inspector at ${name}: the canvas is still the recorder's frame ${stop.refresh}`);
+  else fail(`inspector at ${name}: the canvas differs from the recorder's frame ${stop.refresh} in ${canvasOff} pixels`);
+  const pictureOff = differing(frame.indices.length, (i) => stop.picture[i] === frame.indices[i]);
+  const paletteOff = differing(768, (i) => widen(stop.loaded[i]) === frame.palette[i]);
+  if (pictureOff === 0 && paletteOff === 0) pass(`inspector at ${name}: captured picture and palette are the frame's`);
+  else fail(`inspector at ${name}: captured picture differs in ${pictureOff} pixels, palette in ${paletteOff} bytes`);
+}
+
+export async function checkInspector({ browser, base, timeline, recordingDir, readFrame, chooseRefresh, pass, fail }) {
+  const tunnel = chooseRefresh(timeline, 3, 0.3);
+  const twin = chooseRefresh(timeline, 4, 0.05);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  page.on("pageerror", (e) => fail(`inspector page error: ${e.message}`));
+  try {
+    await page.goto(`${base}vorla.html?start=3&inspect=${tunnel},${twin}`, { waitUntil: "load" });
+    await page.click("#card");
+
+    await stopAt(page, tunnel, 60000);
+    let stop = await readStop(page, "polar");
+    let frame = readFrame(stop.refresh);
+    checkPicture(stop, frame, "the first tunnel", pass, fail);
+    // The twisted tunnel: row (angle + twist[distance]) mod 256, column distance mod 128.
+    const redrawnOff = differing(frame.indices.length, (i) => {
+      const d = stop.distance[i];
+      return stop.atlas[((stop.angle[i] + stop.twist[d]) & 255) * 256 + (d & 127)] === frame.indices[i];
+    });
+    if (stop.view === "polar" && redrawnOff === 0)
+      pass("inspector at the first tunnel: the captured tables and twist redraw the frame exactly");
+    else fail(`inspector at the first tunnel (${stop.view}): the captured tables redraw ${redrawnOff} pixels differently`);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    const [hx, hy] = [200, 60];
+    await page.mouse.move(box.x + ((hx + 0.5) / 320) * box.w, box.y + ((hy + 0.5) / 200) * box.h);
+    const readout = await page.$eval("#inspector .readout", (e) => e.textContent);
+    const i = hy * 320 + hx;
+    const want = `pixel (${hx}, ${hy}): distance ${stop.distance[i]}, angle ${stop.angle[i]}`;
+    if (readout.includes(want) && readout.includes(`texel ${frame.indices[i]}, picture ${frame.indices[i]}`))
+      pass(`inspector at the first tunnel: hovering pixel (${hx}, ${hy}) shows its table entries and its texel`);
+    else fail(`inspector at the first tunnel: hovering pixel (${hx}, ${hy}) shows "${readout}"`);
+
+    await page.keyboard.press(" ");
+    await stopAt(page, twin, 60000);
+    stop = await readStop(page, "shadow");
+    frame = readFrame(stop.refresh);
+    checkPicture(stop, frame, "the twin objects", pass, fail);
+    if (!stop.mask || !stop.image0 || !stop.image1 || !stop.image2) {
+      fail("inspector at the twin objects: no depth images or mask captured");
+      return;
+    }
+    const maskOff = differing(stop.mask.length, (k) => {
+      const a = stop.image0[k];
+      const b = stop.image1[k];
+      return stop.mask[k] === (a !== 0 && b !== 0 && b > a ? 0 : 1);
+    });
+    const litOff = differing(stop.mask.length, (k) => stop.mask[k] === 0 || stop.image2[k] === frame.indices[k]);
+    const shadowed = stop.mask.filter((m) => m === 0).length;
+    if (maskOff === 0 && litOff === 0 && shadowed > 0)
+      pass(`inspector at the twin objects: the mask is the depth images' rule (${shadowed} pixels in shadow), the picture is the object where lit`);
+    else fail(`inspector at the twin objects: mask off in ${maskOff} pixels, lit picture off in ${litOff}, ${shadowed} in shadow`);
+    if (stop.mesh2 && stop.mesh2[10] === stop.faces2 && stop.faces2 > 0)
+      pass(`inspector at the twin objects: ${stop.faces2} faces in painter's order of ${stop.mesh2[8]} tested`);
+    else fail("inspector at the twin objects: the mapped draw's faces are missing");
+    await page.keyboard.press("Escape");
+  } finally {
+    await page.close();
+  }
+}
