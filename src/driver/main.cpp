@@ -16,6 +16,8 @@
 #include "driver/frame_stats.h"
 #include "driver/options.h"
 #include "driver/song_export.h"
+#include "inspect/capture.h"
+#include "inspect/summary.h"
 #include "platform/live.h"
 #include "platform/machine.h"
 #include "platform/offline/directory_sink.h"
@@ -54,6 +56,26 @@ int run(const platform::Machine& target, const driver::Options& options) {
     std::fprintf(stderr, "vorla: internal error: %s\n", what);
     std::abort();
 }
+
+// The window's I: the inspector's capture armed while open, told as a summary
+// and drawn as the wireframe.
+class WindowInspector final : public platform::InspectorView {
+  public:
+    void setOpen(bool open) override {
+        if (open) {
+            inspect::arm();
+        } else {
+            inspect::disarm();
+        }
+    }
+    std::string summary() override { return inspect::summaryText(inspect::shown()); }
+    std::vector<platform::OverlayLine> overlay() override {
+        std::vector<platform::OverlayLine> lines;
+        for (const inspect::Segment& s : inspect::wireframe(inspect::shown()))
+            lines.push_back({s.x0, s.y0, s.x1, s.y1, s.rgb});
+        return lines;
+    }
+};
 
 }  // namespace
 
@@ -102,12 +124,13 @@ int main(int argc, char** argv) try {
             return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }
         case driver::Options::Mode::live: {
+            static WindowInspector inspector;
             auto sound = options->sound ? platform::makeAudioOutput() : platform::makeSilentSound();
             // The window's Space and -/+ act on the sound heard, where the device allows.
             auto display =
                 platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync,
                                              dynamic_cast<platform::SoundControls*>(sound.get()),
-                                             data::iconPixels.data(), data::iconSize});
+                                             data::iconPixels.data(), data::iconSize, &inspector});
             auto clock = platform::makeAudioClock(*sound);
             return run({display.get(), sound.get(), clock.get()}, *options);
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -27,6 +28,24 @@ class SoundControls {
 /// window's and the page's.
 inline constexpr int volumeShownMs = 2000;
 
+/// A line over the 320x200 picture, in picture pixels, and its colour (0xRRGGBB).
+struct OverlayLine {
+    std::int32_t x0, y0, x1, y1;
+    std::uint32_t rgb;
+};
+
+/// What the window's I key opens: the inspector of the refresh shown.
+class InspectorView {
+  public:
+    virtual ~InspectorView() = default;
+    /// Opens the inspector (it sees the demo from the next pass on) or closes it.
+    virtual void setOpen(bool open) = 0;
+    /// A few lines on the refresh shown, for the terminal.
+    virtual std::string summary() = 0;
+    /// The lines to draw over the picture shown: the wireframe in painter's order.
+    virtual std::vector<OverlayLine> overlay() = 0;
+};
+
 struct WindowOptions {
     int scale = 0;            ///< whole scale factor; 0: the largest that fits the desktop
     bool fullscreen = false;  ///< letterboxed full screen from the start
@@ -34,6 +53,7 @@ struct WindowOptions {
     SoundControls* sound = nullptr;      ///< what Space and -/+ act on; none: those keys do nothing
     const std::uint8_t* icon = nullptr;  ///< iconSize x iconSize RGBA pixels, or none
     int iconSize = 0;
+    InspectorView* inspector = nullptr;  ///< what I opens and closes; none: I does nothing
 };
 
 /// A resizable window showing the frame with square pixels at the largest whole factor

@@ -17,6 +17,7 @@
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
+#include "inspect/summary.h"
 #include "meshes/objects.h"
 #include "platform/machine.h"
 #include "platform/offline/recorder.h"
@@ -318,6 +319,26 @@ TEST_F(Capture, GreetingsObjectBeforeTheTextDiffersFromThePictureOnlyByTheName) 
         }
     }
     EXPECT_GT(textPixels, 100) << "a greeted name is on the picture";
+}
+
+TEST_F(Capture, SummaryAndWireframeTellTheTwinScenesPass) {
+    const ShownCapture& c = at(3);
+    const std::string text = inspect::summaryText(c);
+    const MeshCapture& mapped = c.pass.meshes[2];
+    for (const std::string& part :
+         {std::string("scene 4 (twin objects)"), std::string("depth-shaded mesh: "),
+          "mapped mesh: " + std::to_string(mapped.faces.size()) + " of 630 faces",
+          std::string("fade level ")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
+
+    const std::vector<inspect::Segment> lines = inspect::wireframe(c);
+    ASSERT_EQ(lines.size(), 3 * mapped.faces.size()) << "three edges per face drawn";
+    EXPECT_EQ(lines.front().x0, mapped.faces.front().screen[0].x);
+    EXPECT_EQ(lines.front().rgb & 0xFFu, 255u) << "the first face painted is blue";
+    EXPECT_EQ(lines.back().rgb >> 16, 255u) << "the last is red";
+
+    EXPECT_NE(inspect::summaryText(ShownCapture{}).find("nothing captured yet"), std::string::npos);
+    EXPECT_TRUE(inspect::wireframe(at(2)).empty()) << "a tunnel has no wireframe";
 }
 
 }  // namespace

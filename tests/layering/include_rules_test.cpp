@@ -26,6 +26,8 @@ const Edge allowedEdges[] = {
     // The driver sets everything up and runs the scenes in order.
     {"driver/", "data/"},
     {"driver/", "effects/"},
+    // The window's I key opens the inspector through the program entry.
+    {"driver/main.cpp", "inspect/"},
     {"driver/", "music/"},
     {"driver/", "render3d/"},
     {"driver/", "scenes/"},

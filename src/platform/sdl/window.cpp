@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,8 @@ class WindowDisplay final : public Display {
 
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo&) override {
-        if (!shownAtPassEnd_) show(frame, palette);
+        // The inspector's wireframe belongs to the refresh: drawn again once it is known.
+        if (!shownAtPassEnd_ || inspecting_) show(frame, palette);
         shownAtPassEnd_ = false;
     }
 
@@ -107,6 +109,7 @@ class WindowDisplay final : public Display {
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
         expandFrame(frame, palette, 1, PixelLayout::xrgb8888, static_cast<std::uint8_t*>(pixels),
                     static_cast<std::size_t>(pitch));
+        drawInspectorOverlay(static_cast<std::uint8_t*>(pixels), pitch, 1);
         SDL_UnlockTexture(texture_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -154,12 +157,15 @@ class WindowDisplay final : public Display {
             if (texture_ == nullptr) surface_ = nullptr;
             show(shownFrame_, shownPalette_);
         }
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_i && event.key.repeat == 0)
+            toggleInspector();
         if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || options_.sound == nullptr) return;
         switch (event.key.keysym.sym) {
             case SDLK_SPACE:
                 paused_ = !paused_;
                 options_.sound->setPaused(paused_);
                 updateTitle();
+                if (paused_ && inspecting_) printInspectorSummary();
                 break;
             case SDLK_MINUS:
             case SDLK_KP_MINUS:
@@ -172,6 +178,45 @@ class WindowDisplay final : public Display {
                 break;
             default:
                 break;
+        }
+    }
+
+    // I: the inspector's summary on the terminal and its wireframe over the picture.
+    void toggleInspector() {
+        if (options_.inspector == nullptr) return;
+        inspecting_ = !inspecting_;
+        options_.inspector->setOpen(inspecting_);
+        if (inspecting_) printInspectorSummary();
+        show(shownFrame_, shownPalette_);
+    }
+
+    void printInspectorSummary() {
+        std::fputs(options_.inspector->summary().c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+    // The inspector's lines over pixels (xrgb8888, pitch bytes a row) of the picture
+    // shown at scale; one dot per step of the longer axis, clipped to the picture.
+    void drawInspectorOverlay(std::uint8_t* pixels, int pitch, int scale) const {
+        if (!inspecting_) return;
+        const int width = video::screenWidth * scale;
+        const int height = video::screenHeight * scale;
+        for (const OverlayLine& l : options_.inspector->overlay()) {
+            const double dx = static_cast<double>(l.x1) - l.x0;
+            const double dy = static_cast<double>(l.y1) - l.y0;
+            const double span = std::max({std::abs(dx), std::abs(dy), 1.0}) * scale;
+            if (span > 4.0 * width) continue;  // a corner far off screen: not worth the dots
+            const int steps = static_cast<int>(span);
+            for (int k = 0; k <= steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                const int x = static_cast<int>((l.x0 + dx * t) * scale);
+                const int y = static_cast<int>((l.y0 + dy * t) * scale);
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                auto* p =
+                    reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch) +
+                    x;
+                *p = 0xFF000000u | l.rgb;
+            }
         }
     }
 
@@ -367,6 +412,7 @@ class WindowDisplay final : public Display {
                            static_cast<std::size_t>(area.x) * bytesPerPixel(PixelLayout::xrgb8888);
             expandFrame(frame, palette, scale, PixelLayout::xrgb8888, pixels,
                         static_cast<std::size_t>(surface_->pitch));
+            drawInspectorOverlay(pixels, surface_->pitch, scale);
         }
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
         if (!direct) {
@@ -379,6 +425,7 @@ class WindowDisplay final : public Display {
             expandFrame(frame, palette, 1, PixelLayout::xrgb8888,
                         static_cast<std::uint8_t*>(staging_->pixels),
                         static_cast<std::size_t>(staging_->pitch));
+            drawInspectorOverlay(static_cast<std::uint8_t*>(staging_->pixels), staging_->pitch, 1);
             SDL_BlitScaled(staging_, nullptr, surface_, &area);
         }
         // Only the picture changes from one refresh to the next; the border is
@@ -401,6 +448,7 @@ class WindowDisplay final : public Display {
     bool quit_ = false;
     bool paused_ = false;
     bool shownAtPassEnd_ = false;  // the picture of this refresh is on screen already
+    bool inspecting_ = false;      // I: the inspector's wireframe is drawn over the picture
     int volume_ = fullVolume;
     Uint64 volumeShownUntil_ = 0;  // SDL ticks; 0: the title shows no volume
     video::Block shownFrame_{};
