@@ -14,7 +14,6 @@ struct FastForward::State {
     ModulePlayer* player = nullptr;  // started on the unseen device, continued on the target
     bool playing = false;
     void (*onTick)() = nullptr;
-    std::uint64_t skipped = 0;
     std::unique_ptr<Display> display;
     std::unique_ptr<SoundDevice> sound;
     std::unique_ptr<RefreshClock> clock;
@@ -40,7 +39,6 @@ class ForwardDisplay final : public Display {
     }
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo& info) override {
-        if (!s_.handedOver) ++s_.skipped;
         s_.shownOn().refresh(frame, palette, info);
     }
     void passEnded(const video::Block& frame, const video::Palette& palette) override {
@@ -126,10 +124,6 @@ void FastForward::handOver() {
     s.handedOver = true;
     if (s.playing) s.target.sound->start(*s.player);
     if (onTick != nullptr) s.target.clock->start(onTick);
-}
-
-std::uint64_t FastForward::skippedRefreshes() const {
-    return state_->skipped;
 }
 
 }  // namespace platform

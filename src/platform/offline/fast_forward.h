@@ -27,9 +27,6 @@ class FastForward {
     /// on the target device from the sample it has reached, and the target clock ticks.
     void handOver();
 
-    /// Refreshes that passed unseen before handOver().
-    std::uint64_t skippedRefreshes() const;
-
     struct State;
 
   private:

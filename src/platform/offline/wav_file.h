@@ -34,7 +34,6 @@ class WavFile {
     void update();
     /// update(), then closes; further calls do nothing.
     void close();
-    std::uint64_t frames() const { return frames_; }
     /// True once a write, flush or close has failed (a full disk, for example).
     bool failed() const { return failed_; }
     /// "" while all is well, else "cannot write PATH: reason" for the first failure.
