@@ -7,6 +7,8 @@
 // so the hand-off between the two threads is not counted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -161,6 +163,16 @@ DemoRunner& runner() {
 constexpr double refreshPeriod =
     static_cast<double>(platform::dotsPerRefresh) / platform::dotClockHz;
 
+// Every pass timed so far, in seconds, by scene number (1..6).
+std::array<std::vector<double>, 7> passSeconds;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    return *middle;
+}
+
 // One benchmark per scene, at a song time where that scene does all its work.
 void ScenePass(benchmark::State& state, int scene, SongTime at) {
     DemoRunner& demo = runner();
@@ -174,6 +186,7 @@ void ScenePass(benchmark::State& state, int scene, SongTime at) {
         const double pass = demo.onePass();
         state.SetIterationTime(pass);
         total += pass;
+        passSeconds[static_cast<std::size_t>(scene)].push_back(pass);
     }
     // The mean pass's share of one refresh period, in percent (a plain number, no unit).
     state.counters["pct_of_refresh"] =
@@ -278,3 +291,19 @@ BENCHMARK_CAPTURE(ScenePass, second_tunnel, 5, SongTime{13, 20})
 BENCHMARK_CAPTURE(ScenePass, final_rocking, 6, SongTime{16, 32})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+// Each object scene's median pass as a multiple of the first tunnel's, from
+// the passes timed above in this process: a figure that a busy or a faster
+// machine moves far less than the passes' own times, since both scenes pay it.
+void ScenePassPerFirstTunnel(benchmark::State& state) {
+    const double tunnel = median(passSeconds[3]);
+    for (auto _ : state) state.SetIterationTime(tunnel);
+    if (tunnel <= 0) {
+        state.SkipWithError("run the scene pass benchmarks first");
+        return;
+    }
+    state.counters["greetings"] = median(passSeconds[2]) / tunnel;
+    state.counters["twin"] = median(passSeconds[4]) / tunnel;
+    state.counters["final"] = median(passSeconds[6]) / tunnel;
+}
+BENCHMARK(ScenePassPerFirstTunnel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -3,15 +3,13 @@
 // The edge walk and the fill rule are the textured filler's.
 #include "render3d/fill_gouraud.h"
 
+#include <cstring>
+
 #include "video/screen.h"
 
 namespace render3d {
 
 namespace {
-
-using common::add32;
-using common::mul32;
-using common::sar32;
 
 EdgeCorner edgeCorner(const FillVertex& c) {
     return {c.y, {toFixed(c.x), toFixed(c.shade), 0}};
@@ -31,16 +29,33 @@ void fillGouraudTriangle(const Corners& corners, std::int32_t shadeStep) {
     const RowRange rows = drawnRows(c1.y, bottom);
     edges.skipRows(c1.y, rows.first);
 
-    video::Block& target = *video::renderTarget;
+    // Bits 8..15 of the shade make the pixel, so it runs modulo 2^16, eight
+    // pixels' shades side by side in 16-bit lanes (see drawRows of the textured filler).
+    const auto step = static_cast<std::uint32_t>(shadeStep);
+    // faithful: step before the store, so pixel k carries the shade of
+    // position k + 1 and the left edge's own value is never written.
+    const RunLanes alongRun = (runLaneIndex + 1) * static_cast<std::uint16_t>(step);
+    const RunLanes perRun = RunLanes{} + static_cast<std::uint16_t>(runPixels * step);
+    std::uint8_t* const target = video::renderTarget->data();
     for (std::int32_t row = rows.first; row <= rows.last; ++row) {
-        const Span span = clipSpan(edges.left().x, edges.right().x);
-        std::int32_t shade = add32(edges.left().p, mul32(shadeStep, span.hidden));
-        std::uint8_t* pixel = target.data() + row * video::screenWidth + span.left;
-        for (std::int32_t k = 0; k < span.count; ++k) {
-            // faithful: step before the store, so pixel k carries the shade of
-            // position k + 1 and the left edge's own value is never written.
-            shade = add32(shade, shadeStep);
-            *pixel++ = common::wrap8(sar32(shade, fixedBits));
+        const EdgePoint left = edges.left();
+        const Span span = clipSpan(left.x, edges.right().x);
+        const auto start =
+            static_cast<std::uint32_t>(left.p) + step * static_cast<std::uint32_t>(span.hidden);
+        RunLanes shade = alongRun + static_cast<std::uint16_t>(start);
+        std::uint8_t* pixel = target + row * video::screenWidth + span.left;
+        std::int32_t n = span.count;
+        for (; n >= runPixels; n -= runPixels, pixel += runPixels) {
+            const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
+            std::memcpy(pixel, &bytes, sizeof bytes);
+            shade += perRun;
+        }
+        if (n > 0) {
+            // The last few pixels: one store, not a loop of unforeseeable length.
+            const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
+            RunWord run;
+            std::memcpy(&run, &bytes, sizeof run);
+            storeRun(pixel, run, n);
         }
         edges.stepRow(row);
     }

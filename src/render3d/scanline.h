@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "common/int_rules.h"
@@ -157,6 +159,32 @@ constexpr Span clipSpan(std::int32_t leftX, std::int32_t rightX) {
     if (left + count >= screenMaxX) count = screenMaxX - left;
     if (count < 1) return {0, 0, 0};
     return {left, count, hidden};
+}
+
+/// Pixels of a span worked out at a time: the fillers step their values for
+/// them side by side in 16-bit lanes of one vector register (SSE2 on x86-64,
+/// plain code where there are none).
+inline constexpr std::int32_t runPixels = 8;
+using RunLanes = std::uint16_t __attribute__((vector_size(runPixels * sizeof(std::uint16_t))));
+using RunBytes = std::uint8_t __attribute__((vector_size(runPixels)));
+/// Lane k holds k: pixel k of a run.
+inline constexpr RunLanes runLaneIndex{0, 1, 2, 3, 4, 5, 6, 7};
+
+/// A run's pixels as one word, pixel k in the byte that lies k bytes into it in memory.
+using RunWord = std::uint64_t;
+
+/// Writes the first `count` (1..8) pixels of a run at pixel with one 8-byte
+/// store: the bytes past them are read and written back unchanged, so the 8
+/// bytes must lie inside the block (true for every span, which ends at column
+/// 318 of row 199 at the latest, in a block of 65,536 bytes).
+inline void storeRun(std::uint8_t* pixel, RunWord run, std::int32_t count) {
+    const int kept = 8 * std::min(count, runPixels);
+    const RunWord mask = std::endian::native == std::endian::little ? ~RunWord{0} >> (64 - kept)
+                                                                    : ~RunWord{0} << (64 - kept);
+    RunWord there;
+    std::memcpy(&there, pixel, sizeof there);
+    there = (there & ~mask) | (run & mask);
+    std::memcpy(pixel, &there, sizeof there);
 }
 
 /// The rows a filler walks through and draws: first..last (empty if first > last).

@@ -191,20 +191,27 @@ TEST(FillGouraudTriangle, MatchesTheRowByRowLoopOnRandomTriangles) {
     ScreenBlocks blocks;
     auto expected = std::make_unique<Block>();
     Random random(7);
-    for (int trial = 0; trial < 3000; ++trial) {
-        Corners c;
-        for (FillVertex& v : c) {
-            v = corner(random.between(-500, 820), random.between(-400, 600),
-                       random.between(-300, 600));
+    // Large triangles, mostly clipped, and faces the size of an object's,
+    // whose spans of a few pixels end anywhere within a run of pixels.
+    for (const std::int32_t size : {1320, 24}) {
+        for (int trial = 0; trial < 3000; ++trial) {
+            const std::int32_t x = random.between(-500, 820 - size);
+            const std::int32_t y = random.between(-400, 600 - size);
+            Corners c;
+            for (FillVertex& v : c) {
+                v = corner(x + random.between(0, size), y + random.between(0, size),
+                           random.between(-300, 600));
+            }
+            const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
+            if (minY > 199 || maxY < 0) continue;
+            const std::int32_t step = random.between(-2000, 2000);
+            blocks.canvas().fill(0);
+            expected->fill(0);
+            fillGouraudTriangle(c, step);
+            referenceGouraudFill(*expected, c, step);
+            ASSERT_TRUE(blocks.canvas().block == *expected)
+                << "size " << size << ", trial " << trial;
         }
-        const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
-        if (minY > 199 || maxY < 0) continue;
-        const std::int32_t step = random.between(-2000, 2000);
-        blocks.canvas().fill(0);
-        expected->fill(0);
-        fillGouraudTriangle(c, step);
-        referenceGouraudFill(*expected, c, step);
-        ASSERT_TRUE(blocks.canvas().block == *expected) << "trial " << trial;
     }
 }
 

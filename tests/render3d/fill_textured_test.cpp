@@ -208,21 +208,28 @@ TEST(FillTexturedTriangle, MatchesTheRowByRowLoopOnRandomTriangles) {
     ScreenBlocks blocks;
     auto expected = std::make_unique<Block>();
     Random random(5);
-    for (int trial = 0; trial < 3000; ++trial) {
-        Corners c;
-        for (FillVertex& v : c) {
-            v = corner(random.between(-500, 820), random.between(-400, 600),
-                       random.between(-400, 400), random.between(-400, 400));
+    // Large triangles, mostly clipped, and faces the size of an object's,
+    // whose spans of a few pixels end anywhere within a run of pixels.
+    for (const std::int32_t size : {1320, 24}) {
+        for (int trial = 0; trial < 3000; ++trial) {
+            const std::int32_t x = random.between(-500, 820 - size);
+            const std::int32_t y = random.between(-400, 600 - size);
+            Corners c;
+            for (FillVertex& v : c) {
+                v = corner(x + random.between(0, size), y + random.between(0, size),
+                           random.between(-400, 400), random.between(-400, 400));
+            }
+            const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
+            if (minY > 199 || maxY < 0) continue;  // the filler's precondition
+            const std::int32_t area = trial % 10 == 0 ? random.between(-5000, 5000) : areaOf(c);
+            const auto origin = static_cast<std::uint16_t>(random.between(0, 65535));
+            blocks.canvas().fill(0);
+            expected->fill(0);
+            fillTexturedTriangle(c, area, origin);
+            referenceTexturedFill(*expected, blocks.atlas(), c, area, origin);
+            ASSERT_TRUE(blocks.canvas().block == *expected)
+                << "size " << size << ", trial " << trial;
         }
-        const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
-        if (minY > 199 || maxY < 0) continue;  // the filler's precondition
-        const std::int32_t area = trial % 10 == 0 ? random.between(-5000, 5000) : areaOf(c);
-        const auto origin = static_cast<std::uint16_t>(random.between(0, 65535));
-        blocks.canvas().fill(0);
-        expected->fill(0);
-        fillTexturedTriangle(c, area, origin);
-        referenceTexturedFill(*expected, blocks.atlas(), c, area, origin);
-        ASSERT_TRUE(blocks.canvas().block == *expected) << "trial " << trial;
     }
 }
 
