@@ -64,8 +64,9 @@ struct WindowOptions {
 /// and says so on stderr.
 std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options);
 
-/// The audio output at 44,100 Hz stereo: SDL's, which is also SoundControls (in the web
-/// build, the page's Web Audio output).
+/// The audio output at 44,100 Hz stereo: SDL's, which is also SoundControls; in the web
+/// build the page's Web Audio output, which is not (the page's script pauses it and
+/// sets its volume).
 std::unique_ptr<SoundDevice> makeAudioOutput();
 
 /// No audio device: the music is rendered and discarded at the speed of a steady clock;

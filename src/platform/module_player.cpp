@@ -147,9 +147,9 @@ void ModulePlayer::stop() {
     playing_ = false;
 }
 
-int ModulePlayer::playerMode() {
+bool ModulePlayer::followsProTrackerRules() {
     std::lock_guard lock(mutex_);
-    return xmp_get_player(ctx(context_), XMP_PLAYER_MODE);
+    return xmp_get_player(ctx(context_), XMP_PLAYER_MODE) == XMP_MODE_PROTRACKER;
 }
 
 int ModulePlayer::stereoSeparation() {

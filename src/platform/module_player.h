@@ -51,8 +51,8 @@ class ModulePlayer {
     /// Playback ends; render() gives silence from now on.
     void stop();
 
-    /// The player mode in force (libxmp's XMP_MODE_* number), for tests.
-    int playerMode();
+    /// True while the player keeps to ProTracker's rules, whatever the file suggests; for tests.
+    bool followsProTrackerRules();
     /// The stereo separation in force (0 = every channel in the middle), for tests.
     int stereoSeparation();
 

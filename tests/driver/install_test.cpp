@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/offline/child_process.h"
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/run_program.h"
 
 namespace {

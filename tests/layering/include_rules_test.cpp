@@ -2,7 +2,8 @@
 // src/ must be an edge the table below allows, only the part of platform/ that
 // links one of the machine's libraries (SDL, libxmp, libpng, libdeflate) may
 // include it, and platform/ itself sees nothing of the system but the picture
-// formats.
+// formats. The tests, benchmarks and generators reach the machine only through
+// the platform's headers, and each of their includes names one file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,7 +110,17 @@ const MachineLibrary machineLibraries[] = {
     {"emscripten", "platform/web/"},
 };
 
-const std::string srcDir = std::string(VORLA_SOURCE_DIR) + "/src/";
+// Outside src/, the one library of the machine's that code may use: the PNG files
+// of the tests' support code (reading the demo's output) and of the generators
+// (their previews and icons). Everything else reaches the machine through the
+// platform's own headers.
+const MachineLibrary librariesOutsideSrc[] = {
+    {"png.h", "tests/support/png_files.cpp"},
+    {"png.h", "tools/common/png_write.cpp"},
+};
+
+const std::string repoDir = std::string(VORLA_SOURCE_DIR) + "/";
+const std::string srcDir = repoDir + "src/";
 
 struct Include {
     std::string file;  // below src/
@@ -118,13 +129,14 @@ struct Include {
     bool angled;
 };
 
-std::vector<Include> includesInSrc() {
+// Every #include in the C++ files below base + tree, with file named below base.
+std::vector<Include> includesIn(const std::string& base, const std::string& tree) {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(srcDir)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base + tree)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        const std::string file = entry.path().string().substr(srcDir.size());
+        const std::string file = entry.path().string().substr(base.size());
         std::ifstream in(entry.path());
         std::string text;
         int line = 0;
@@ -134,6 +146,20 @@ std::vector<Include> includesInSrc() {
             if (std::regex_search(text, m, include))
                 out.push_back({file, line, m[2].str(), m[1].str() == "<"});
         }
+    }
+    return out;
+}
+
+std::vector<Include> includesInSrc() {
+    return includesIn(srcDir, "");
+}
+
+// The tests, the benchmarks and the generators, named from the repository's top.
+std::vector<Include> includesOutsideSrc() {
+    std::vector<Include> out;
+    for (const char* tree : {"tests/", "bench/", "tools/"}) {
+        const std::vector<Include> found = includesIn(repoDir, tree);
+        out.insert(out.end(), found.begin(), found.end());
     }
     return out;
 }
@@ -190,6 +216,42 @@ TEST(IncludeRules, EachMachineLibraryIsIncludedOnlyWhereItIsLinked) {
             EXPECT_TRUE(!startsWith(i.target, library.header) || startsWith(i.file, library.usedBy))
                 << "src/" << i.file << ":" << i.line << " includes <" << i.target << ">: only src/"
                 << library.usedBy << " may";
+    }
+}
+
+TEST(IncludeRules, TestsBenchmarksAndToolsReachTheMachineThroughThePlatformOnly) {
+    const std::vector<Include> includes = includesOutsideSrc();
+    ASSERT_GT(includes.size(), 100u) << "no sources found under " << repoDir;
+    for (const Include& i : includes) {
+        if (!i.angled) continue;
+        for (const MachineLibrary& library : machineLibraries) {
+            if (!startsWith(i.target, library.header)) continue;
+            bool allowed = false;
+            for (const MachineLibrary& outside : librariesOutsideSrc)
+                allowed =
+                    allowed || (startsWith(i.target, outside.header) && i.file == outside.usedBy);
+            EXPECT_TRUE(allowed) << i.file << ":" << i.line << " includes <" << i.target
+                                 << ">: outside src/ only the PNG files of tests/support/ and "
+                                    "tools/common/ may use a library of the machine's";
+        }
+    }
+}
+
+TEST(IncludeRules, EveryIncludeOutsideSrcNamesOneFile) {
+    // Tests and benchmarks search tests/ and src/, the generators the repository's top
+    // and src/, and all of them their own folder: a name found in two of them (a test
+    // header "effects/..." beside src/effects/) would be read as the wrong one.
+    namespace fs = std::filesystem;
+    for (const Include& i : includesOutsideSrc()) {
+        if (i.angled) continue;
+        const std::string own = fs::path(repoDir + i.file).parent_path().string() + "/";
+        const std::string first = startsWith(i.file, "tools/") ? repoDir : repoDir + "tests/";
+        std::vector<std::string> roots = {first, srcDir};
+        if (own != first) roots.push_back(own);
+        int found = 0;
+        for (const std::string& root : roots) found += fs::exists(root + i.target) ? 1 : 0;
+        EXPECT_EQ(found, 1) << i.file << ":" << i.line << " includes \"" << i.target
+                            << "\": " << (found == 0 ? "no such file" : "two files of that name");
     }
 }
 

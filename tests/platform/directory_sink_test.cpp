@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/media_probe.h"
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/run_program.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include "platform/module_player.h"
 
 #include <gtest/gtest.h>
-#include <xmp.h>
 
 #include <cmath>
 #include <vector>
@@ -39,7 +38,7 @@ double rms(const std::vector<std::int16_t>& s) {
 TEST(ModulePlayer, PlaysByProTrackerRulesWhateverTheFileSuggests) {
     ModulePlayer player;
     startSong(player);
-    EXPECT_EQ(player.playerMode(), XMP_MODE_PROTRACKER);
+    EXPECT_TRUE(player.followsProTrackerRules());
 }
 
 TEST(ModulePlayer, CentredChannelsSoundEquallyInBothOutputs) {

@@ -2,19 +2,56 @@
 // directory at the window's whole scale factor, named by the time it was taken.
 #include "platform/sdl/screenshot.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/live.h"
 #include "support/media_probe.h"
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/run_program.h"
+#include "support/virtual_display.h"
 
 namespace {
+
+// Sets NAME=VALUE settings for its lifetime and puts the old values back after.
+class ScopedEnvironment {
+  public:
+    explicit ScopedEnvironment(const std::vector<std::string>& settings) {
+        for (const std::string& setting : settings) {
+            const auto equals = setting.find('=');
+            const std::string name = setting.substr(0, equals);
+            const char* old = std::getenv(name.c_str());
+            saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+            setenv(name.c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const Saved& s : saved_) {
+            if (s.wasSet) {
+                setenv(s.name.c_str(), s.value.c_str(), 1);
+            } else {
+                unsetenv(s.name.c_str());
+            }
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    struct Saved {
+        std::string name;
+        bool wasSet;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
 
 TEST(Screenshot, NameSaysTheLocalTimeToTheMillisecond) {
     std::tm local{};
@@ -31,10 +68,12 @@ TEST(Screenshot, NameSaysTheLocalTimeToTheMillisecond) {
 }
 
 TEST(Screenshot, F12SavesThePictureShownAtTheWindowsScale) {
+    const testing_support::VirtualDisplay x;
+    if (!x.available()) GTEST_SKIP() << x.why();
     const std::string dir = testing_support::freshOutputDir("screenshot");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const ScopedEnvironment onTheDisplay(x.env());
 
     video::Block frame{};
     video::Palette palette{};
@@ -46,14 +85,19 @@ TEST(Screenshot, F12SavesThePictureShownAtTheWindowsScale) {
         auto display = platform::makeWindowDisplay({3, false, true});
         ASSERT_EQ(display->open(), "");
         display->refresh(frame, palette, {});
-        SDL_Event press{};
-        press.type = SDL_KEYDOWN;
-        press.key.keysym.sym = SDLK_F12;
-        press.key.keysym.scancode = SDL_SCANCODE_F12;
-        ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+        const std::string window = x.awaitWindow("^vorla");
+        ASSERT_NE(window, "");
+        x.xdotool({"key", "--window", window, "F12"});
+        // The key arrives when the window next looks at its events, as the demo's
+        // refreshes do; a minute is the most it waits.
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(display->quitRequested()) << "F12 does not end the run";
+        bool quit = false;
+        for (int i = 0; i < 1200 && !quit && testing_support::filesIn(dir).empty(); ++i) {
+            quit = display->quitRequested();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(quit) << "F12 does not end the run";
         display->close();
 
         const auto files = testing_support::filesIn(dir);

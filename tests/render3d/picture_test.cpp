@@ -2,10 +2,8 @@
 // depth-shaded, drawn with the scenes' pose conventions. The two pictures are
 // written to the test output folder as one PNG for people to look at.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "render3d/normals.h"
 #include "render3d/shaded_mesh.h"
 #include "render3d_support.h"
+#include "support/png_files.h"
 
 namespace {
 
@@ -53,35 +52,6 @@ void buildTorus() {
             meshFaces[meshFaceCount++] = {b, d, c};
         }
     }
-}
-
-void writePng(const std::filesystem::path& path, const std::vector<std::uint8_t>& indices,
-              int width, int height, const video::Palette& palette) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        static_cast<void>(std::fclose(file));
-        FAIL() << "libpng failed on " << path;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t colour = indices[static_cast<std::size_t>(y) * width + x];
-            for (int k = 0; k < 3; ++k)
-                row[x * 3 + k] = video::widenComponent(palette[colour * 3 + k]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    EXPECT_EQ(std::fclose(file), 0) << "cannot write " << path;
 }
 
 TEST(RendererPicture, TorusCoversTheSameSilhouetteTexturedAndShaded) {
@@ -132,18 +102,27 @@ TEST(RendererPicture, TorusCoversTheSameSilhouetteTexturedAndShaded) {
     const auto lastRow = mapped.begin() + (video::screenHeight - 1) * video::screenWidth;
     EXPECT_TRUE(std::all_of(lastRow, lastRow + video::screenWidth, [](auto b) { return b == 0; }));
 
-    // Side by side, with a one-pixel seam, through the embedded palette.
-    const int width = 2 * video::screenWidth + 1;
-    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * video::screenHeight, 255);
-    for (int y = 0; y < video::screenHeight; ++y) {
-        for (int x = 0; x < video::screenWidth; ++x) {
-            picture[y * width + x] = mapped[y * video::screenWidth + x];
-            picture[y * width + video::screenWidth + 1 + x] = shaded[y * video::screenWidth + x];
+    // Side by side, with a one-pixel seam of colour 255, through the embedded palette.
+    testing_support::RgbImage picture;
+    picture.width = 2 * video::screenWidth + 1;
+    picture.height = video::screenHeight;
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int column = x % (video::screenWidth + 1);
+            const std::size_t colour = column == video::screenWidth ? 255
+                                       : x < video::screenWidth
+                                           ? mapped[y * video::screenWidth + column]
+                                           : shaded[y * video::screenWidth + column];
+            for (int k = 0; k < 3; ++k) {
+                picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3 + k] =
+                    video::widenComponent(data::basePalette[colour * 3 + k]);
+            }
         }
     }
     const std::filesystem::path folder = VORLA_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(folder);
-    writePng(folder / "render3d_torus.png", picture, width, video::screenHeight, data::basePalette);
+    EXPECT_EQ(testing_support::writeRgbPng(folder / "render3d_torus.png", picture), "");
 }
 
 }  // namespace

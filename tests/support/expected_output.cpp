@@ -17,7 +17,7 @@
 #include "data/palette.h"
 #include "data/song.h"
 #include "data/textures.h"
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/sha256.h"
 
 namespace testing_support {

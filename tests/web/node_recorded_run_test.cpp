@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/sha256.h"
 
 namespace {

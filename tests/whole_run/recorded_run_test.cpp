@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/run_program.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/offline/child_process.h"
 #include "platform/offline/video_sink.h"
 #include "support/media_probe.h"
-#include "support/png_read.h"
+#include "support/png_files.h"
 #include "support/run_program.h"
 
 namespace {

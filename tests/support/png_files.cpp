@@ -1,5 +1,5 @@
-// PNG decoding through libpng's simplified interface.
-#include "support/png_read.h"
+// PNG decoding and encoding through libpng's simplified interface.
+#include "support/png_files.h"
 
 #include <png.h>
 
@@ -78,6 +78,18 @@ IndexedImage readIndexedPng(const std::string& path) {
     IndexedImage out;
     if (!readIndexed(s, out)) return {};
     return out;
+}
+
+std::string writeRgbPng(const std::string& path, const RgbImage& image) {
+    png_image out;
+    std::memset(&out, 0, sizeof out);
+    out.version = PNG_IMAGE_VERSION;
+    out.width = static_cast<png_uint_32>(image.width);
+    out.height = static_cast<png_uint_32>(image.height);
+    out.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&out, path.c_str(), 0, image.rgb.data(), 0, nullptr) == 0)
+        return "cannot write " + path + ": " + out.message;
+    return "";
 }
 
 }  // namespace testing_support

@@ -1,4 +1,5 @@
-// Reading the PNG files the demo writes, as RGB, to check what a viewer sees.
+// The tests' PNG files: reading those the demo writes, to check what a viewer
+// sees, and writing pictures of the tests' own for people to look at.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,8 @@ struct IndexedImage {
 /// The palette image at path as its indices and palette, whatever its bit depth or
 /// compression; an empty image if it cannot be read or is not a palette image.
 IndexedImage readIndexedPng(const std::string& path);
+
+/// Writes image (8-bit RGB) to path. Returns "" or a one-line error.
+std::string writeRgbPng(const std::string& path, const RgbImage& image);
 
 }  // namespace testing_support
