@@ -64,6 +64,7 @@ std::string ModulePlayer::start() {
     // ProTracker's rules, so they are pinned rather than guessed.
     xmp_set_player(ctx(context_), XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
     playing_ = true;
+    volume_ = unityVolume;
     rowCount_ = 0;
     rendered_ = tickStart_ = 0;
     tick_.clear();
@@ -73,9 +74,14 @@ std::string ModulePlayer::start() {
 
 void ModulePlayer::setVolume(int volume) {
     std::lock_guard lock(mutex_);
-    const int clamped = std::clamp(volume, 0, unityVolume);
-    if (playing_)
-        xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, clamped * xmpUnityVolume / unityVolume);
+    if (!playing_) return;
+    volume_ = std::clamp(volume, 0, unityVolume);
+    xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, volume_ * xmpUnityVolume / unityVolume);
+}
+
+int ModulePlayer::volume() {
+    std::lock_guard lock(mutex_);
+    return volume_;
 }
 
 void ModulePlayer::setPanning(int channel, int panning) {

@@ -36,6 +36,9 @@ class ModulePlayer {
     /// Master volume 0..64, 64 = unity, linear.
     void setVolume(int volume);
 
+    /// The master volume in force for what render() makes now, 0..64.
+    int volume();
+
     /// Panning of one channel, -64 left .. 0 centre .. 64 right.
     void setPanning(int channel, int panning);
 
@@ -74,6 +77,7 @@ class ModulePlayer {
     std::array<RowStart, 256> rows_{};  // ring of the most recent row starts
     std::size_t rowCount_ = 0;
     std::array<int, 64> panning_{};
+    int volume_ = 64;  // unity until setVolume
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // pictures would differ from the recorder's frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,13 +17,22 @@
 #include "platform/web/page.h"
 
 // The page, played by the test: heard is what the test says the listener has
-// heard since startAudio, and a sleep lets sleepFrames more of it be heard.
+// heard since startAudio and taken what the output has taken from the queue (the
+// listener hears it a latency later); a sleep lets sleepFrames more be heard.
 namespace {
 std::uint64_t pageHeard = 0;
+std::uint64_t pageTaken = 0;
 std::uint64_t pageQueued = 0;
 std::uint64_t sleepFrames = 0;
+double pageNow = 0;
 int sleeps = 0;
 int lastSleepMs = 0;
+int queuedVolume = -1;
+struct VolumeChange {
+    std::uint64_t frame;
+    int volume;
+};
+std::vector<VolumeChange> volumeChanges;
 }  // namespace
 
 namespace platform::web {
@@ -33,15 +43,25 @@ bool pageAvailable() {
 void showCanvas() {}
 void presentPixels(std::span<const std::uint8_t>, std::uint64_t, std::uint16_t, std::uint16_t,
                    int) {}
+bool pictureDue(std::uint64_t) {
+    return true;
+}
 void runEnded() {}
 bool stopAsked() {
     return false;
 }
-void startAudio() {
-    pageHeard = pageQueued = 0;
+void startAudio(std::uint64_t) {
+    pageHeard = pageTaken = pageQueued = 0;
 }
-void queueAudio(std::span<const std::int16_t> samples) {
+void queueAudio(std::span<const std::int16_t> samples, int volume) {
     pageQueued += samples.size() / 2;
+    queuedVolume = volume;
+}
+void setAudioVolume(std::uint64_t songFrame, int volume) {
+    volumeChanges.push_back({songFrame, volume});
+}
+std::uint64_t audioTaken() {
+    return std::max(pageTaken, pageHeard);
 }
 std::uint64_t audioHeard() {
     return pageHeard;
@@ -51,17 +71,25 @@ void sleepMs(int ms) {
     ++sleeps;
     lastSleepMs = ms;
     pageHeard += sleepFrames;
+    pageNow += ms;
+}
+double nowMs() {
+    return pageNow;
 }
 }  // namespace platform::web
 
 namespace {
 
 using platform::refreshEndFrame;
+using platform::refreshesEndedBy;
+using platform::sampleRate;
 
 std::atomic<std::uint16_t> ticks{0};
 void onTick() {
     ticks.fetch_add(1);
 }
+
+constexpr std::uint64_t framesPerMs = sampleRate / 1000;
 
 struct WebMachine : ::testing::Test {
     // The song's player, having rendered `before` frames (a run handed over mid-song).
@@ -70,72 +98,137 @@ struct WebMachine : ::testing::Test {
         ASSERT_EQ(player.start(), "");
         std::vector<std::int16_t> skipped(before * 2);
         player.render(skipped);
-        pageHeard = pageQueued = 0;
+        pageHeard = pageTaken = pageQueued = 0;
         sleepFrames = 0;
+        pageNow = 0;
         sleeps = 0;
+        volumeChanges.clear();
         ticks = 0;
         platform::web::refreshesTicked = 0;
         ASSERT_EQ(sound->open(), "");
         sound->start(player);
         clock->start(onTick);
     }
-    // The listener hears up to frame `target`, while the device keeps the queue filled.
-    void hear(std::uint64_t target) {
-        while (pageHeard + 512 < target) {
-            pageHeard += 512;
-            sound->heardFrames();
-        }
-        pageHeard = target;
-    }
     // One wait of the frame clock: the ticks it took.
     std::uint16_t wait() {
         clock->awaitTick(ticks);
         return ticks.exchange(0);
+    }
+    // Waits until the clock sleeps; the refreshes ticked, one per wait, in order.
+    std::vector<std::uint64_t> drawDue() {
+        std::vector<std::uint64_t> ticked;
+        const int before = sleeps;
+        while (sleeps == before) {
+            const std::uint16_t taken = wait();
+            if (taken == 0) break;
+            EXPECT_EQ(taken, 1) << "after refresh " << platform::web::refreshesTicked;
+            ticked.push_back(platform::web::refreshesTicked);
+        }
+        return ticked;
     }
     platform::ModulePlayer player;
     std::unique_ptr<platform::SoundDevice> sound = platform::makeAudioOutput();
     std::unique_ptr<platform::RefreshClock> clock = platform::makeAudioClock(*sound);
 };
 
-TEST_F(WebMachine, TicksTheRefreshTheMusicStartsOnAtOnceThenEachBoundaryAsItIsHeard) {
+TEST_F(WebMachine, DrawsEveryRefreshOnePerPassAndEachShortlyBeforeItsMusicIsHeard) {
     startAt(0);
     EXPECT_EQ(wait(), 1);  // refresh 0, as the recorder's first wait
     EXPECT_EQ(platform::web::refreshesTicked, 0u);
-    EXPECT_EQ(sleeps, 0);
 
-    pageHeard = refreshEndFrame(3);
-    EXPECT_EQ(wait(), 3);  // boundaries 1, 2 and 3 passed while a scene worked
-    EXPECT_EQ(platform::web::refreshesTicked, 3u);
+    // The page was busy: ten refreshes were heard meanwhile. Each is drawn by a
+    // pass of its own, as the recorder draws it, never two in one step.
+    pageHeard = refreshEndFrame(10) + 100;
+    const std::vector<std::uint64_t> ticked = drawDue();
+    ASSERT_FALSE(ticked.empty());
+    for (std::size_t k = 0; k < ticked.size(); ++k) EXPECT_EQ(ticked[k], k + 1);
+    // Caught up, and a little ahead: the newest picture's music begins within
+    // 50 ms of what is heard, so it is ready when the page shows it.
+    EXPECT_GE(ticked.back(), 11u);
+    EXPECT_LE(refreshEndFrame(ticked.back()), pageHeard + 50 * framesPerMs);
 
-    // Nothing new heard: the wait sleeps, a few milliseconds at most, and the tick
-    // comes once the sleeping has let the next boundary be heard.
-    sleepFrames = 200;
+    // Nothing new heard: the wait sleeps a few milliseconds at most.
     EXPECT_EQ(wait(), 0);
     EXPECT_GE(lastSleepMs, 1);
     EXPECT_LE(lastSleepMs, 5);
-    std::uint16_t taken = 0;
-    while (taken == 0) taken = wait();
-    EXPECT_EQ(taken, 1);
-    EXPECT_EQ(platform::web::refreshesTicked, 4u);
 }
 
-TEST_F(WebMachine, ReportsTheMusicHeardAtTheStartOfTheRefreshBeingShown) {
+TEST_F(WebMachine, ReportsTheMusicAtTheStartOfTheRefreshBeingDrawnEvenWhileCatchingUp) {
     startAt(0);
-    for (std::uint64_t t : {1u, 7u, 700u}) {
-        hear(refreshEndFrame(t) + 300);  // a moment into refresh t
-        EXPECT_EQ(sound->heardFrames(), refreshEndFrame(t)) << "refresh " << t;
+    pageHeard = refreshEndFrame(20) + 300;
+    for (int pass = 0; pass < 15; ++pass) {
+        ASSERT_EQ(wait(), 1);
+        EXPECT_EQ(sound->heardFrames(), refreshEndFrame(platform::web::refreshesTicked))
+            << "pass " << pass;
     }
 }
 
-TEST_F(WebMachine, KeepsTheMusicQueuedWellAheadOfWhatIsHeard) {
-    startAt(0);
-    constexpr std::uint64_t refreshFrames = 630;
-    for (std::uint64_t heard = 0; heard < 44100; heard += 997) {
-        pageHeard = heard;
-        sound->heardFrames();
-        EXPECT_GE(pageQueued, heard + 3 * refreshFrames) << "heard " << heard;
-        EXPECT_EQ(player.renderedFrames(), pageQueued);  // every rendered frame is queued
+TEST_F(WebMachine, KeepsTheMusicQueuedFarAheadOfWhatTheOutputTookWhateverItsLatency) {
+    // A stall of the page of 400 ms must not starve the output, and an output that
+    // reports a long latency (Bluetooth: up to half a second) must not hold the queue back.
+    struct Case {
+        const char* name;
+        std::uint64_t latencyMs;
+    };
+    for (const Case c : {Case{"wired", 0}, Case{"bluetooth", 250}, Case{"slowest", 500}}) {
+        startAt(0);
+        for (std::uint64_t taken = 0; taken < 3 * sampleRate; taken += 501) {  // < a refresh
+            pageTaken = taken;
+            pageHeard = taken > c.latencyMs * framesPerMs ? taken - c.latencyMs * framesPerMs : 0;
+            wait();
+            EXPECT_GE(pageQueued, taken + 400 * framesPerMs) << c.name << ", taken " << taken;
+            EXPECT_EQ(player.renderedFrames(), pageQueued);  // every rendered frame is queued
+        }
+        // The clock follows what is heard, not what was taken.
+        EXPECT_LE(refreshEndFrame(platform::web::refreshesTicked), pageHeard + 50 * framesPerMs)
+            << c.name;
+        EXPECT_GE(refreshEndFrame(platform::web::refreshesTicked) + 2 * 630, pageHeard) << c.name;
     }
+}
+
+TEST_F(WebMachine, AVolumeSetByAPassIsHeardFromTheNextRefreshOnAsTheRecorderRendersIt) {
+    startAt(0);
+    player.setVolume(48);  // set-up's volume, before the first refresh: heard from the start
+    wait();
+    ASSERT_EQ(volumeChanges.size(), 1u);
+    EXPECT_EQ(volumeChanges[0].frame, 0u);
+    EXPECT_EQ(volumeChanges[0].volume, 48);
+
+    pageHeard = refreshEndFrame(20);
+    drawDue();
+    const std::uint64_t drawn = platform::web::refreshesTicked;
+    player.setVolume(20);  // the pass for `drawn` fades the music
+    wait();
+    ASSERT_EQ(volumeChanges.size(), 2u);
+    EXPECT_EQ(volumeChanges[1].frame, refreshEndFrame(drawn + 1));
+    EXPECT_EQ(volumeChanges[1].volume, 20);
+    pageTaken = pageQueued;  // what is queued from now on is rendered at the new volume
+    wait();
+    EXPECT_EQ(queuedVolume, 20);
+}
+
+TEST_F(WebMachine, ADeviceTooSlowForTheDemoTakesTheRefreshesInOneStep) {
+    startAt(0);
+    wait();
+    pageHeard = 3 * sampleRate;  // three seconds behind: no catching up pass by pass
+    const std::uint16_t taken = wait();
+    EXPECT_GT(taken, 100);
+    EXPECT_GE(refreshEndFrame(platform::web::refreshesTicked), pageHeard);
+}
+
+TEST_F(WebMachine, ALongCatchUpLetsThePageRunBetweenPasses) {
+    startAt(0);
+    wait();
+    pageHeard = refreshEndFrame(30);
+    int passes = 0;
+    while (sleeps == 0 && passes < 30) {
+        pageNow += 3;  // each pass takes 3 ms
+        wait();
+        ++passes;
+    }
+    EXPECT_EQ(sleeps, 1);
+    EXPECT_EQ(lastSleepMs, 0);
+    EXPECT_LE(passes, 4);
 }
 
 TEST_F(WebMachine, AHandOverMidSongKeepsTheRecordersRefreshes) {
@@ -144,9 +237,9 @@ TEST_F(WebMachine, AHandOverMidSongKeepsTheRecordersRefreshes) {
     EXPECT_EQ(sound->heardFrames(), refreshEndFrame(2132));
     EXPECT_EQ(wait(), 1);
     EXPECT_EQ(platform::web::refreshesTicked, 2132u);
-    pageHeard = refreshEndFrame(2133) - refreshEndFrame(2132);
     EXPECT_EQ(wait(), 1);
     EXPECT_EQ(platform::web::refreshesTicked, 2133u);
+    EXPECT_EQ(sound->heardFrames(), refreshEndFrame(2133));
 }
 
 }  // namespace

@@ -1,34 +1,50 @@
 // The page around vorla's WebAssembly module: the start card, the canvas at a
-// whole scale factor, the sound output, the keys, and the end of a run. The
-// module reaches all of it through the object handed to it as Module.page
-// (src/platform/web/page.cpp).
+// whole scale factor of device pixels, the sound output, the pictures shown
+// in step with the sound heard, the control bar, the keys, and the end of a
+// run. The module reaches all of it through the object handed to it as
+// Module.page (src/platform/web/page.cpp).
 "use strict";
 
 (function () {
-  const sampleRate = 44100; // the demo's music, in frames per second
+  // --- what the page is made of ------------------------------------------------
+
+  const picturesKept = 8; // finished pictures waiting for their moment, at most
+  const reportsKept = 1024; // the audio thread's reports kept, about 3 s of them
+  const barShownMs = 2000; // the control bar stays this long after a move or a tap
+  const toldShownMs = 2500; // a short notice ("link copied") stays this long
+  const volumeStepPercent = 10;
+  const frameIntervalMs = 1000 / 60; // the display's refresh until it is measured
+  const largestLatencyS = 2; // an output latency beyond this is a broken report
+
   const card = document.getElementById("card");
   const action = document.getElementById("action");
   const canvas = document.getElementById("screen");
   const stage = document.getElementById("stage");
+  const bar = document.getElementById("bar");
   const screen = canvas.getContext("2d", { alpha: false });
-  const image = screen.createImageData(canvas.width, canvas.height);
 
-  // What the page shows and plays, for whoever looks (the browser check reads it).
+  // What the page shows and plays, for whoever looks: window.vorla is the page's
+  // interface to its checks (web/check/browser-check.mjs) and is described in the README.
   const status = (window.vorla = {
     state: "card", // card, starting, running, over, failed
-    frames: 0, // refreshes drawn in this run
+    frames: 0, // pictures put on the canvas in this run
+    drawn: 0, // pictures the demo handed over in this run
     refresh: -1, // the recorder's frame number of the picture shown
     position: 0,
     row: 0,
     scene: 0,
     audio: "none", // the audio context's state
     paused: false, // Space pressed
+    gaps: 0, // times the sound ran out while playing
+    silentFrames: 0, // sample frames of silence those gaps made
     captures: [], // pictures kept for the refreshes asked for with ?capture=
+    trace: [], // with ?trace: per animation frame, [refresh shown, picture - sound in ms, its time]
     log: [], // what the program wrote
   });
 
   // ?stats prints the per-scene frame costs to the console at the end; ?start=N
-  // begins at scene N; ?capture=R,R,... keeps the canvas at those refreshes.
+  // begins at scene N; ?capture=R,R,... keeps the canvas at those refreshes;
+  // ?trace records each animation frame's refresh and its offset from the sound.
   const query = new URLSearchParams(location.search);
   const programArguments = [];
   if (query.has("stats")) programArguments.push("--stats");
@@ -38,6 +54,7 @@
     .filter((s) => s !== "")
     .map(Number)
     .sort((a, b) => a - b);
+  const tracing = query.has("trace");
 
   function say(text) {
     action.textContent = text;
@@ -48,91 +65,296 @@
     card.style.cursor = "default";
     status.state = "failed";
   }
-  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-  if (typeof WebAssembly !== "object" || !AudioContextClass || !window.AudioWorkletNode) {
-    refuse("This browser cannot play vorla: it lacks WebAssembly or Web Audio.");
-    return;
+
+  // A device with a touch screen and no mouse is told to tap, and has no keys to read about.
+  const touchOnly = matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
+  if (touchOnly) {
+    card.classList.add("touch");
+    say("tap to start");
   }
+  const startWord = touchOnly ? "Tap" : "Click";
+
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   if (location.protocol === "file:") {
     refuse("Serve this folder with a web server (python3 -m http.server) and open it from there.");
     return;
   }
+  if (!window.isSecureContext) {
+    refuse(
+      "vorla needs a secure page for its sound: open it from an https:// address or from " +
+        "localhost on this machine, since browsers give plain http pages no audio worklet.",
+    );
+    return;
+  }
+  if (typeof WebAssembly !== "object" || !AudioContextClass || !window.AudioWorkletNode) {
+    refuse("This browser cannot play vorla: it lacks WebAssembly or Web Audio.");
+    return;
+  }
 
-  // The wasm is fetched and compiled at once, while the card waits for a click;
-  // every run instantiates the same compiled module afresh.
-  const compiled = (WebAssembly.compileStreaming
+  // --- the module ----------------------------------------------------------------
+
+  // The wasm is fetched and compiled at once; each run gets an instance of its
+  // own, made ready before it is needed, so a click starts the demo at once.
+  const compiled = WebAssembly.compileStreaming
     ? WebAssembly.compileStreaming(fetch("vorla.wasm")).catch(() =>
-        fetch("vorla.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
-    : fetch("vorla.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
-  compiled.catch(() => {});
+        fetch("vorla.wasm")
+          .then((r) => r.arrayBuffer())
+          .then((b) => WebAssembly.compile(b)),
+      )
+    : fetch("vorla.wasm")
+        .then((r) => r.arrayBuffer())
+        .then((b) => WebAssembly.compile(b));
 
-  // Sound: a worklet plays what the demo queues and says how much it has played.
+  let runEnding = null; // settles the prepared instance's end: set while it runs
+  function prepareInstance() {
+    return compiled.then((module) =>
+      createVorla({
+        page,
+        noInitialRun: true,
+        print: keepLine,
+        printErr: keepLine,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+          return {};
+        },
+        onExit(code) {
+          if (code !== 0 && status.state !== "over") ended("vorla stopped: " + lastLine());
+          if (runEnding) runEnding();
+        },
+        onAbort(what) {
+          status.state = "failed";
+          showCard("vorla stopped: " + (lastLine() || what));
+        },
+      }),
+    );
+  }
+  let readyModule = null; // the prepared instance, once it is ready
+  let prepared = null;
+  function prepareNext() {
+    readyModule = null;
+    prepared = prepareInstance().then(
+      (module) => (readyModule = module),
+      () => {
+        throw new Error("its program (vorla.js, vorla.wasm) could not be loaded");
+      },
+    );
+    prepared.catch(() => {});
+  }
+  prepareNext();
+
+  function keepLine(line) {
+    status.log.push(line);
+    console.log(line);
+  }
+
+  function lastLine() {
+    return status.log.length > 0 ? status.log[status.log.length - 1] : "";
+  }
+
+  // --- sound ---------------------------------------------------------------------
+
+  // A worklet plays what the demo queues and reports, every render quantum, the
+  // frames it has taken and the context frame at which that quantum ends. What
+  // the listener hears is read from the context's output timestamp against them.
   let context = null;
   let output = null;
   let volume = null; // the listener's volume, in front of the speakers
+  let sampleRate = 0; // the music's, read from the module
+  let volumeShownMs = 0; // how long the volume stays in the tab's title, from the module too
   let volumePercent = 100;
+  let muted = false;
   let paused = false;
   let soundRun = 0;
-  let played = 0; // frames played, as last reported
-  let playedAt = 0; // performance.now() of that report
-  let starved = true;
+  let reports = []; // { taken, end } of the current run, oldest first
+  let taken = 0;
   let heard = 0;
 
-  async function openSound() {
+  async function openSound(module) {
     if (context) return;
+    sampleRate = module._vorla_sample_rate();
+    volumeShownMs = module._vorla_volume_shown_ms();
     try {
       // At the music's own rate: the browser resamples to the device's.
       context = new AudioContextClass({ sampleRate, latencyHint: "interactive" });
-    } catch (e) {
-      throw new Error("this browser's audio cannot play 44,100 Hz sound");
+    } catch {
+      throw new Error(`this browser's audio cannot play ${sampleRate.toLocaleString("en")} Hz sound`);
     }
-    await context.resume();
+    const resumed = context.resume(); // inside the click: sound is allowed only after a gesture
+    if (!context.audioWorklet) throw new Error("this browser's Web Audio has no audio worklet");
     await context.audioWorklet.addModule("vorla-audio.js");
+    await resumed;
     output = new AudioWorkletNode(context, "vorla-output", {
       numberOfInputs: 0,
       outputChannelCount: [2],
     });
-    output.port.onmessage = (event) => {
-      const report = event.data;
-      if (report.run !== soundRun) return;
-      played = report.played;
-      playedAt = performance.now();
-      starved = report.starved;
-    };
+    output.port.onmessage = (event) => takeReport(event.data);
     volume = context.createGain();
     output.connect(volume);
     volume.connect(context.destination);
   }
 
-  // Space: picture and music stop together, since the demo's clock follows the
-  // music heard, and go on from the same refresh.
+  function takeReport(report) {
+    if (report.run !== soundRun) return;
+    if (report.gap) {
+      const last = reports[reports.length - 1];
+      if (!last || !last.gap) status.gaps += 1;
+      status.silentFrames += report.silent;
+    }
+    taken = report.taken;
+    reports.push(report);
+    if (reports.length > 2 * reportsKept) reports = reports.slice(-reportsKept);
+  }
+
+  // The context frame at the speakers at performance time `when` (ms).
+  function speakerFrame(when) {
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0) {
+      const since = context.state === "running" ? (when - stamp.performanceTime) / 1000 : 0;
+      return (stamp.contextTime + since) * sampleRate;
+    }
+    const latency = Math.min(largestLatencyS, (context.outputLatency || 0) + (context.baseLatency || 0));
+    return (context.currentTime - latency) * sampleRate;
+  }
+
+  // Frames of the run's queued sound heard at performance time `when`: the
+  // newest quantum that had begun at the speakers by then, and how far into it.
+  function soundAt(when) {
+    const at = speakerFrame(when);
+    let low = 0;
+    let high = reports.length - 1;
+    if (high < 0 || reports[0].end - 128 > at) return 0;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (reports[middle].end - 128 <= at) low = middle;
+      else high = middle - 1;
+    }
+    const report = reports[low];
+    const before = low > 0 ? reports[low - 1].taken : report.taken - (128 - report.silent);
+    return Math.max(before, Math.min(report.taken, report.taken - (report.end - at)));
+  }
+
+  // Space, the bar's button: picture and music stop together, since the demo's
+  // clock follows the music heard, and go on from the same refresh.
   function togglePause() {
+    if (!context || status.state !== "running") return;
     paused = !paused;
     status.paused = paused;
-    if (paused) context.suspend();
-    else context.resume();
+    if (paused) {
+      context.suspend();
+      showNewest();
+    } else {
+      context.resume();
+    }
+    // The address then names the moment, ready to be copied and sent.
+    if (paused && shown) history.replaceState(null, "", momentLink());
+    showBar();
+    updateBar();
   }
 
-  // - and +: the volume of what is heard, by tenths, shown for a moment in the title.
+  // - and +, the bar's slider and mute: the volume of what is heard, shown for a
+  // moment in the title.
   let titleTimer = 0;
-  function stepVolume(step) {
-    volumePercent = Math.min(100, Math.max(0, volumePercent + step));
-    volume.gain.value = volumePercent / 100;
-    document.title = `vorla \u2014 volume ${volumePercent} %`;
+  function setVolume(percent, mute) {
+    volumePercent = Math.min(100, Math.max(0, percent));
+    muted = mute;
+    if (volume) volume.gain.value = muted ? 0 : volumePercent / 100;
+    document.title = muted ? "vorla \u2014 muted" : `vorla \u2014 volume ${volumePercent} %`;
     clearTimeout(titleTimer);
-    titleTimer = setTimeout(() => (document.title = "vorla"), 1500);
+    titleTimer = setTimeout(() => (document.title = "vorla"), volumeShownMs);
+    updateBar();
   }
 
-  // The screen: the largest whole factor of 320x200 in device pixels that fits.
+  // --- pictures ------------------------------------------------------------------
+
+  // The demo draws each refresh a little before its music is heard and hands
+  // the picture over with the span of sample frames it lasts; every animation
+  // frame puts on the canvas the picture whose refresh is nearest to what is
+  // heard when that frame reaches the screen. Only finished pictures are kept,
+  // so whatever the canvas shows is a whole refresh the recorder also writes.
+  let pictures = []; // { image, refresh, begin, end, position, row, scene }, oldest first
+  const spareImages = [];
+  let shown = null;
+  let lastAnimationFrame = 0;
+  let frameInterval = frameIntervalMs;
+
+  function keepPicture(pixels, refresh, begin, end, position, row, scene) {
+    if (pictures.length >= picturesKept) spareImages.push(pictures.shift().image);
+    const image = spareImages.pop() || screen.createImageData(canvas.width, canvas.height);
+    image.data.set(pixels);
+    pictures.push({ image, refresh, begin, end, position, row, scene });
+    status.drawn += 1;
+    if (paused) showNewest(); // drawn as the pause took effect
+  }
+
+  function showDue(now) {
+    requestAnimationFrame(showDue);
+    // The display's refresh interval, followed slowly: a frame reaches the screen about one later.
+    if (lastAnimationFrame > 0) {
+      const step = now - lastAnimationFrame;
+      if (step > 0 && step < 4 * frameInterval) frameInterval += (step - frameInterval) / 16;
+    }
+    lastAnimationFrame = now;
+    if (status.state !== "running" || pictures.length === 0) return;
+    const sound = soundAt(now + frameInterval);
+    let due = -1;
+    for (let k = 0; k < pictures.length; ++k) {
+      const p = pictures[k];
+      if (p.begin <= sound + (p.end - p.begin) / 2) due = k;
+    }
+    if (due < 0 && !shown) due = 0; // the first picture, before its music is heard
+    if (due >= 0) showPicture(due);
+    if (tracing && shown) status.trace.push([shown.refresh, ((shown.begin - sound) * 1000) / sampleRate, now]);
+  }
+  requestAnimationFrame(showDue);
+
+  // Puts pictures[k] on the canvas; the older ones will not be needed.
+  function showPicture(k) {
+    const picture = pictures[k];
+    screen.putImageData(picture.image, 0, 0);
+    spareImages.push(...pictures.slice(0, k).map((p) => p.image));
+    pictures = pictures.slice(k + 1);
+    if (shown) spareImages.push(shown.image);
+    shown = picture;
+    noteShown(picture);
+  }
+
+  // Paused, the canvas shows the newest picture: the refresh the demo stands at,
+  // whose pass the inspector sees, and where it goes on from.
+  function showNewest() {
+    if (pictures.length > 0) showPicture(pictures.length - 1);
+  }
+
+  function noteShown(picture) {
+    status.frames += 1;
+    status.refresh = picture.refresh;
+    status.position = picture.position;
+    status.row = picture.row;
+    status.scene = picture.scene;
+    status.audio = context.state;
+    if (window.vorlaInspector) window.vorlaInspector.shown();
+    while (wantedCaptures.length > 0 && picture.refresh >= wantedCaptures[0]) {
+      const kept = picture.image.data;
+      const asked = wantedCaptures.shift();
+      status.captures.push({ asked, ...picture, image: undefined, pixels: toBase64(kept) });
+    }
+    updateBar();
+  }
+
+  // The screen: the largest whole factor of 320x200 in device pixels that fits,
+  // placed on whole device pixels, so that every picture pixel is the same
+  // number of device pixels across and down.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(
-      1,
-      Math.floor(Math.min((innerWidth * ratio) / canvas.width, (innerHeight * ratio) / canvas.height)),
-    );
+    const width = Math.round(stage.clientWidth * ratio);
+    const height = Math.round(stage.clientHeight * ratio);
+    const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
     canvas.style.width = (canvas.width * scale) / ratio + "px";
     canvas.style.height = (canvas.height * scale) / ratio + "px";
+    canvas.style.left = Math.max(0, Math.floor((width - canvas.width * scale) / 2)) / ratio + "px";
+    canvas.style.top = Math.max(0, Math.floor((height - canvas.height * scale) / 2)) / ratio + "px";
   }
+  // The stage narrows when a panel opens beside it (the inspector), not only with the window.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
   window.addEventListener("resize", fit);
   document.addEventListener("fullscreenchange", fit);
   fit();
@@ -144,6 +366,104 @@
       stage.requestFullscreen().catch(() => {});
     }
   }
+
+  // --- the control bar -------------------------------------------------------------
+
+  const playButton = document.getElementById("play");
+  const backButton = document.getElementById("back");
+  const forwardButton = document.getElementById("forward");
+  const slider = document.getElementById("slider");
+  const timeText = document.getElementById("time");
+  const copyButton = document.getElementById("copy");
+  const muteButton = document.getElementById("mute");
+  const volumeSlider = document.getElementById("volume");
+  const fullButton = document.getElementById("full");
+  const told = document.getElementById("told");
+  let barTimer = 0;
+
+  // The moment as the window's title writes it: minutes, seconds and hundredths.
+  function clockText(seconds) {
+    const hundredths = Math.round(seconds * 100);
+    const minutes = Math.floor(hundredths / 6000);
+    const rest = ((hundredths % 6000) / 100).toFixed(2).padStart(5, "0");
+    return `${minutes}:${rest}`;
+  }
+
+  function momentSeconds(picture) {
+    return sampleRate > 0 ? (picture.begin + songFrameOffset) / sampleRate : 0;
+  }
+
+  function updateBar() {
+    const playing = !paused;
+    playButton.querySelector("use").setAttribute("href", playing ? "#icon-pause" : "#icon-play");
+    playButton.title = playing ? "Pause (Space)" : "Play (Space)";
+    playButton.setAttribute("aria-label", playing ? "Pause" : "Play");
+    muteButton.querySelector("use").setAttribute("href", muted || volumePercent === 0 ? "#icon-muted" : "#icon-sound");
+    muteButton.title = muted ? "Sound on" : "Mute";
+    volumeSlider.value = String(volumePercent);
+    if (shown) {
+      timeText.textContent = `${clockText(momentSeconds(shown))} \u00b7 ${shown.position}/${shown.row}`;
+      slider.value = String(shown.refresh);
+    }
+  }
+
+  function showBar() {
+    if (status.state !== "running") return;
+    bar.classList.remove("away");
+    stage.classList.remove("idle");
+    clearTimeout(barTimer);
+    barTimer = setTimeout(hideBar, barShownMs);
+  }
+
+  function hideBar() {
+    if (paused || bar.matches(":hover") || bar.contains(document.activeElement)) {
+      barTimer = setTimeout(hideBar, barShownMs);
+      return;
+    }
+    bar.classList.add("away");
+    stage.classList.add("idle");
+  }
+
+  function tell(text) {
+    told.textContent = text;
+    told.hidden = false;
+    setTimeout(() => (told.hidden = true), toldShownMs);
+  }
+
+  function momentLink() {
+    const url = new URL(location.href);
+    url.hash = shown ? `t=${momentSeconds(shown).toFixed(2)}` : "";
+    return url.href;
+  }
+
+  stage.addEventListener("mousemove", showBar);
+  stage.addEventListener("pointerdown", (event) => {
+    if (event.pointerType !== "mouse") showBar();
+  });
+  playButton.addEventListener("click", togglePause);
+  muteButton.addEventListener("click", () => setVolume(volumePercent, !muted));
+  volumeSlider.addEventListener("input", () => setVolume(Number(volumeSlider.value), false));
+  fullButton.addEventListener("click", toggleFullscreen);
+  copyButton.addEventListener("click", () => {
+    const link = momentLink();
+    const copied = navigator.clipboard ? navigator.clipboard.writeText(link) : Promise.reject();
+    copied.then(
+      () => tell("Link to this moment copied."),
+      () => tell(link),
+    );
+  });
+  // Seeking waits for the module to offer it: until then the slider only shows the moment.
+  backButton.disabled = true;
+  forwardButton.disabled = true;
+  slider.disabled = true;
+  for (const control of bar.querySelectorAll("button, input")) {
+    // The keys belong to the demo, not to the control last clicked.
+    control.addEventListener("keydown", (event) => {
+      if (event.key === " " || event.key === "Enter") event.preventDefault();
+    });
+  }
+
+  // --- keys --------------------------------------------------------------------------
 
   let stopAsked = false;
   document.addEventListener("keydown", (event) => {
@@ -163,7 +483,7 @@
       togglePause();
       event.preventDefault();
     } else if ((event.key === "-" || event.key === "+" || event.key === "=") && volume) {
-      stepVolume(event.key === "-" ? -10 : 10);
+      setVolume(volumePercent + (event.key === "-" ? -volumeStepPercent : volumeStepPercent), false);
     }
   });
   canvas.addEventListener("dblclick", toggleFullscreen);
@@ -175,8 +495,11 @@
   });
   card.addEventListener("click", () => start());
 
+  // --- the run -----------------------------------------------------------------------
+
   function showCard(text) {
     canvas.hidden = true;
+    bar.hidden = true;
     card.hidden = false;
     card.classList.remove("busy");
     say(text);
@@ -188,54 +511,45 @@
     showCard(text);
   }
 
+  let songFrameOffset = 0; // the song frame the run's sound output began at
+
   // The module's machine: what src/platform/web/page.cpp calls.
   const page = {
     showCanvas() {
       card.hidden = true;
       canvas.hidden = false;
+      bar.hidden = false;
       status.state = "running";
       fit();
+      showBar();
     },
-    present(pixels, refresh, position, row, scene) {
-      image.data.set(pixels);
-      screen.putImageData(image, 0, 0);
-      status.frames += 1;
-      status.refresh = refresh;
-      status.position = position;
-      status.row = row;
-      status.scene = scene;
-      status.audio = context.state;
-      if (window.vorlaInspector) window.vorlaInspector.shown();
-      while (wantedCaptures.length > 0 && refresh >= wantedCaptures[0]) {
-        const kept = screen.getImageData(0, 0, canvas.width, canvas.height).data;
-        const asked = wantedCaptures.shift();
-        status.captures.push({ asked, refresh, position, row, scene, pixels: toBase64(kept) });
-      }
-    },
+    present: keepPicture,
     runEnded() {
-      ended("The demo is over. Click to play it again.");
+      ended(`The demo is over. ${startWord} to play it again.`);
     },
     stopAsked() {
       return stopAsked;
     },
-    startAudio() {
+    startAudio(songFrame) {
       soundRun += 1;
-      played = 0;
-      playedAt = performance.now();
-      starved = true;
+      songFrameOffset = songFrame;
+      reports = [];
+      taken = 0;
       heard = 0;
       output.port.postMessage({ reset: soundRun });
     },
-    queueAudio(samples) {
+    queueAudio(samples, songVolume) {
       const copy = new Int16Array(samples); // the module's memory may move; the copy is sent
-      output.port.postMessage({ run: soundRun, samples: copy }, [copy.buffer]);
+      output.port.postMessage({ run: soundRun, samples: copy, volume: songVolume }, [copy.buffer]);
+    },
+    setAudioVolume(from, songVolume) {
+      output.port.postMessage({ run: soundRun, from, volume: songVolume });
+    },
+    audioTaken() {
+      return taken;
     },
     audioHeard() {
-      // Between two reports the output plays on, by at most one report's worth.
-      let estimate = played;
-      if (!starved) estimate += Math.min(128, ((performance.now() - playedAt) * sampleRate) / 1000);
-      const latency = ((context.outputLatency || 0) + (context.baseLatency || 0)) * sampleRate;
-      heard = Math.max(heard, Math.floor(estimate - latency));
+      heard = Math.max(heard, Math.floor(soundAt(performance.now())));
       return heard;
     },
     stopAudio() {
@@ -251,40 +565,23 @@
     say("starting\u2026");
     stopAsked = false;
     if (paused) togglePause();
-    status.frames = 0;
+    status.frames = status.drawn = status.gaps = status.silentFrames = 0;
     status.refresh = -1;
+    pictures = [];
+    shown = null;
     try {
-      await openSound(); // inside the click: browsers allow sound only after a gesture
-      const module = await compiled;
-      while (typeof createVorla !== "function") await new Promise((r) => setTimeout(r, 20));
-      const config = {
-        page,
-        arguments: programArguments,
-        print: (line) => {
-          status.log.push(line);
-          console.log(line);
-        },
-        printErr: (line) => {
-          status.log.push(line);
-          console.log(line);
-        },
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-          return {};
-        },
-        onExit(code) {
-          if (code !== 0 && status.state !== "over") ended("vorla stopped: " + lastLine());
-        },
-        onAbort(what) {
-          status.state = "failed";
-          showCard("vorla stopped: " + (lastLine() || what));
-        },
+      // Ready by now as a rule, so the sound is opened inside the click's gesture.
+      const module = readyModule || (await prepared);
+      await openSound(module);
+      if (window.vorlaInspector) window.vorlaInspector.attach(module, status);
+      runEnding = () => {
+        runEnding = null;
+        prepareNext(); // the next run's instance, made while this one ends
       };
-      if (window.vorlaInspector) window.vorlaInspector.attach(config, status);
-      await createVorla(config);
+      module.callMain(programArguments);
     } catch (e) {
       status.state = "failed";
-      showCard("vorla cannot start: " + (e && e.message ? e.message : e));
+      showCard(`vorla cannot start: ${e && e.message ? e.message : e}.`);
     }
   }
 
@@ -293,9 +590,5 @@
     for (let k = 0; k < bytes.length; k += 8192)
       text += String.fromCharCode.apply(null, bytes.subarray(k, k + 8192));
     return btoa(text);
-  }
-
-  function lastLine() {
-    return status.log.length > 0 ? status.log[status.log.length - 1] : "";
   }
 })();

@@ -30,6 +30,8 @@ class CanvasDisplay final : public Display {
 
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo& info) override {
+        // Catching up after a stall, the pictures whose music is over are not made.
+        if (!web::pictureDue(web::refreshesTicked)) return;
         expandFrame(frame, palette, 1, PixelLayout::rgba32, pixels_.data(), rowBytes);
         web::presentPixels(pixels_, web::refreshesTicked, info.position, info.row, info.scene);
     }

@@ -15,10 +15,16 @@ bool pageAvailable();
 /// Makes the canvas visible; the page sizes it to a whole scale factor of 320x200.
 void showCanvas();
 
-/// Draws one refresh: pixels are 320x200 RGBA bytes (alpha 255). refresh is the
-/// recorder's frame number of this picture, position and row what the scene saw.
+/// Hands one refresh's finished picture to the page, which puts it on the canvas on
+/// the animation frame that reaches the screen while that refresh's music is heard.
+/// pixels are 320x200 RGBA bytes (alpha 255); refresh is the recorder's frame number
+/// of this picture, position and row what the scene saw. The page copies the pixels.
 void presentPixels(std::span<const std::uint8_t> pixels, std::uint64_t refresh,
                    std::uint16_t position, std::uint16_t row, int scene);
+
+/// False once the music heard is past the end of this refresh: its picture would
+/// never be shown, as a later one is due (the clock is catching up).
+bool pictureDue(std::uint64_t refresh);
 
 /// The run has ended: the page shows that the demo is over.
 void runEnded();
@@ -26,21 +32,36 @@ void runEnded();
 /// True once the user asked to stop (Escape pressed since the run began).
 bool stopAsked();
 
-/// Starts the page's sound output afresh: nothing queued, nothing heard.
-void startAudio();
+/// Starts the page's sound output afresh, its first sample frame being the song's frame
+/// songFrame: nothing queued, nothing taken, nothing heard.
+void startAudio(std::uint64_t songFrame);
 
-/// Queues interleaved 16-bit stereo sample frames to be played after those already queued.
-void queueAudio(std::span<const std::int16_t> samples);
+/// Queues interleaved 16-bit stereo sample frames to be played after those already
+/// queued; volume is the song's master volume (0..64) the player rendered them at.
+void queueAudio(std::span<const std::int16_t> samples, int volume);
 
-/// Sample frames of the queued audio the listener has heard since startAudio
-/// (frames played by the audio output less its output latency); never decreases.
+/// From the song's frame songFrame on, the music is heard at master volume `volume`
+/// (0..64): samples queued at another volume are scaled to it as they play.
+void setAudioVolume(std::uint64_t songFrame, int volume);
+
+/// Sample frames the audio output has taken from the queue since startAudio; what is
+/// queued beyond them is what a stall of the page can live on.
+std::uint64_t audioTaken();
+
+/// Sample frames of the queued audio the listener has heard since startAudio: the
+/// output's own report of the moment at its speakers (getOutputTimestamp, else its
+/// latency) mapped onto the frames taken; never decreases, and stands still while paused.
 std::uint64_t audioHeard();
 
 /// Stops the sound output; what is still queued is dropped.
 void stopAudio();
 
-/// Sleeps for about ms milliseconds, letting the page draw, play and take input.
+/// Sleeps for about ms milliseconds (0: only lets the page run), letting the page
+/// draw, play and take input.
 void sleepMs(int ms);
+
+/// The page's monotonic clock, in milliseconds.
+double nowMs();
 
 /// The refresh boundary the web clock ticked last, counted from the song's start:
 /// the picture a scene shows after boundary b is the one the recorder writes as frame b.

@@ -1,7 +1,9 @@
 // Sound and the refresh tick in a web page. The page has one thread: the
-// player renders here, between frames, a little ahead of what the page's
-// audio output has played, and the tick follows the samples heard, as the
-// window's audio clock does, so picture and music cannot drift apart.
+// player renders here, between frames, and the page's audio thread plays what
+// was queued. The queue is kept long, so that a stall of the page (a slow
+// phone, a busy tab) cannot starve the output, and the tick follows what the
+// output says is heard at its speakers, drawing each refresh a little before
+// its music is heard so that the page can show it at that moment.
 #include <algorithm>
 #include <vector>
 
@@ -13,11 +15,20 @@ namespace platform {
 
 namespace {
 
-// Rendered ahead of what has been heard: about 70 ms, five refreshes, enough
-// to ride over a slow frame or a late timer without a gap in the music.
-constexpr std::uint64_t leadFrames = 3072;
-// Rendered per step, in sample frames: about 11.6 ms.
-constexpr std::uint64_t chunkFrames = 512;
+// Queued beyond what the output has taken: 500 ms, more than the longest stall
+// of a page on a CPU four to eight times slower than a desktop's.
+constexpr std::uint64_t leadFrames = sampleRate / 2;
+// Rendered per step, in sample frames: about 23 ms.
+constexpr std::uint64_t chunkFrames = 1024;
+// A refresh is drawn once the sound heard is this close to its start: two
+// animation frames of a 60 Hz screen and a half refresh, so its picture is on
+// the page before the animation frame that shows it begins.
+constexpr std::uint64_t drawAheadFrames = sampleRate * 45 / 1000;
+// Further behind than this (two seconds: a device far too slow for the demo),
+// the clock stops drawing every refresh and lets the scenes take them in one step.
+constexpr std::uint64_t catchUpRefreshes = 140;
+// While catching up pass by pass, the page gets the thread back this often.
+constexpr double catchUpSliceMs = 8.0;
 
 class WebAudioSound final : public SoundDevice {
   public:
@@ -28,9 +39,11 @@ class WebAudioSound final : public SoundDevice {
     }
     void start(ModulePlayer& player) override {
         // A run handed over mid-song continues the player, so counting starts where it is.
-        base_ = handed_ = heard_ = player.renderedFrames();
+        base_ = handed_ = reached_ = player.renderedFrames();
         player_ = &player;
-        web::startAudio();
+        volume_ = player.volume();
+        ticked_ = false;
+        web::startAudio(base_);
         scratch_.assign(chunkFrames * 2, 0);
     }
     void stop() override {
@@ -38,36 +51,58 @@ class WebAudioSound final : public SoundDevice {
         player_ = nullptr;
     }
     void close() override { stop(); }
-    // Heard to the last refresh boundary passed: the song position a scene reads
-    // is the one sounding as the refresh it draws for began, as the recorder
-    // reports it, not a moment later, so a cue on a new row falls on the same
-    // refresh in both and the pictures are the same.
-    std::uint64_t heardFrames() override {
-        if (player_ != nullptr) {
-            // Heard first, then topped up: what is queued now plays after what was heard.
-            heard_ = std::max(heard_, std::min(base_ + web::audioHeard(), handed_));
-            while (handed_ < heard_ + leadFrames) {
-                player_->render(scratch_);
-                web::queueAudio(scratch_);
-                handed_ += chunkFrames;
-            }
+    // The start of the refresh the clock has reached: the song position a scene
+    // reads is the one sounding as the refresh it draws for begins, as the
+    // recorder reports it, even while the clock catches up on refreshes heard.
+    std::uint64_t heardFrames() override { return reached_; }
+
+    /// Renders and queues music until leadFrames are queued beyond what the output took.
+    /// Called between passes: a master volume the pass set (the final fade) is heard
+    /// from the next refresh on, as the recorder renders it, although the music up
+    /// to half a second past that was queued at the volume before.
+    void topUp() {
+        if (player_ == nullptr) return;
+        const int volume = player_->volume();
+        if (volume != volume_) {
+            const std::uint64_t from =
+                ticked_ ? refreshEndFrame(refreshesEndedBy(reached_) + 1) : base_;
+            web::setAudioVolume(from, volume);
+            volume_ = volume;
         }
-        return std::max(base_, refreshEndFrame(refreshesEndedBy(heard_)));
+        const std::uint64_t wanted = base_ + web::audioTaken() + leadFrames;
+        while (handed_ < wanted) {
+            player_->render(scratch_);
+            web::queueAudio(scratch_, volume);
+            handed_ += chunkFrames;
+        }
+    }
+    /// The song frame that is heard when a picture drawn now reaches the page.
+    std::uint64_t dueFrame() const {
+        return player_ == nullptr ? reached_ : base_ + web::audioHeard() + drawAheadFrames;
+    }
+    /// The clock has ticked the refresh that begins at song frame `frame`.
+    void reach(std::uint64_t frame) {
+        reached_ = std::max(reached_, frame);
+        ticked_ = true;
     }
 
   private:
     ModulePlayer* player_ = nullptr;
-    std::uint64_t base_ = 0;    // what the player had rendered at start
-    std::uint64_t handed_ = 0;  // frames queued to the page, counted from the player's start
-    std::uint64_t heard_ = 0;
+    std::uint64_t base_ = 0;     // what the player had rendered at start
+    std::uint64_t handed_ = 0;   // frames queued to the page, counted from the player's start
+    std::uint64_t reached_ = 0;  // start of the refresh last ticked
+    bool ticked_ = false;        // a refresh has been ticked since start
+    int volume_ = 0;             // the master volume last told to the page
     std::vector<std::int16_t> scratch_;
 };
 
-// Ticks at every refresh boundary the heard samples pass. Between ticks the
-// wait sleeps, which hands the thread back to the page until its timer fires.
+// Ticks the refresh boundaries as their music comes due, one per wait, so each
+// pass draws one refresh and every picture the page shows is one the recorder
+// writes; between ticks the wait sleeps, which hands the thread back to the page.
 class WebClock final : public RefreshClock {
   public:
-    explicit WebClock(SoundDevice& sound) : sound_(sound) {}
+    explicit WebClock(SoundDevice& sound)
+        : sound_(sound), web_(dynamic_cast<WebAudioSound*>(&sound)) {}
     void start(void (*onTick)()) override {
         onTick_ = onTick;
         // The first boundary to tick: the one at or after what has been heard, so
@@ -76,26 +111,44 @@ class WebClock final : public RefreshClock {
         const std::uint64_t heard = sound_.heardFrames();
         next_ = refreshesEndedBy(heard);
         if (refreshEndFrame(next_) < heard) ++next_;
+        resumed_ = web::nowMs();
     }
     void stop() override { onTick_ = nullptr; }
     void awaitTick(const std::atomic<std::uint16_t>& ticks) override {
         if (onTick_ == nullptr) return;
-        const std::uint64_t heard = sound_.heardFrames();
-        while (refreshEndFrame(next_) <= heard) {
-            onTick_();
-            web::refreshesTicked = next_;
-            ++next_;
+        if (web_ != nullptr) web_->topUp();
+        const std::uint64_t due = web_ != nullptr ? web_->dueFrame() : sound_.heardFrames();
+        const std::uint64_t newest = refreshesEndedBy(due);
+        if (next_ <= newest) {
+            if (web_ == nullptr || newest - next_ > catchUpRefreshes) {
+                while (next_ < newest) tick();
+            } else if (web::nowMs() - resumed_ > catchUpSliceMs) {
+                web::sleepMs(0);  // a long catch-up still lets the page show and play
+                resumed_ = web::nowMs();
+            }
+            tick();
+            return;
         }
         if (ticks.load() != 0) return;
-        const std::uint64_t ahead = refreshEndFrame(next_) - heard;
+        const std::uint64_t ahead = refreshEndFrame(next_) - due;
         const auto ms = static_cast<int>(ahead * 1000 / sampleRate);
         web::sleepMs(std::clamp(ms, 1, 5));
+        resumed_ = web::nowMs();
     }
 
   private:
+    void tick() {
+        onTick_();
+        web::refreshesTicked = next_;
+        if (web_ != nullptr) web_->reach(refreshEndFrame(next_));
+        ++next_;
+    }
+
     SoundDevice& sound_;
+    WebAudioSound* web_;  // the page's output, or none (a run without sound)
     void (*onTick_)() = nullptr;
     std::uint64_t next_ = 0;
+    double resumed_ = 0;  // when the wait last handed the thread back, in ms
 };
 
 }  // namespace
