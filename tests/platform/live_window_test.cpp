@@ -2,6 +2,9 @@
 // user would drive it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "support/run_program.h"
 #include "support/virtual_display.h"
 
@@ -12,7 +15,11 @@ using testing_support::VirtualDisplay;
 class LiveWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!display.available()) GTEST_SKIP() << display.why();
+        if (display.available()) return;
+        // Where the window must be tested (CI), a missing display is a failure.
+        const char* required = std::getenv("VORLA_WINDOW_TESTS");
+        if (required != nullptr && std::string(required) == "required") FAIL() << display.why();
+        GTEST_SKIP() << display.why();
     }
     VirtualDisplay display;
 };
