@@ -121,9 +121,9 @@ TEST(CommandLine, StatsTabulateEachSceneSeenWithTheRefreshPeriod) {
     const std::string dir = testing_support::freshOutputDir("stats");
     const auto r = runVorla({"--record", dir, "--start", "6", "--stats"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(lineCount(r.err), 2) << "a header and the one scene seen: " << r.err;
+    ASSERT_EQ(lineCount(r.err), 3) << "the summary, a header and the one scene seen: " << r.err;
     EXPECT_NE(r.err.find("refresh period 14.27 ms"), std::string::npos) << r.err;
-    const std::string row = r.err.substr(r.err.find('\n') + 1);
+    const std::string row = r.err.substr(r.err.find('\n', r.err.find('\n') + 1) + 1);
     char name[16] = {};
     unsigned long long frames = 0, missed = 0;
     double median = -1, worst = -1;

@@ -39,4 +39,23 @@ TEST(ProgressLine, TheSummarySaysFramesSecondsSpeedAndSize) {
               "vorla: 70 frames (1.0 s of the demo) in 0.5 s, 2.0x real time");
 }
 
+TEST(ProgressLine, TheSummaryFitsTheTerminalWithWholeWords) {
+    struct Case {
+        int columns;
+        std::string line;
+    };
+    const Case cases[] = {
+        {132,
+         "vorla: 6461 frames (92.2 s of the demo) in 10.0 s, 9.2x real time, 812.4 MB written"},
+        {80, "vorla: 6461 frames in 10.0 s, 9.2x real time, 812.4 MB written"},
+        {60, "vorla: 6461 frames in 10.0 s, 9.2x real time"},
+        {40, "vorla: 6461 frames in 10.0 s"},
+        {20, "vorla: 6461 frames"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::progressSummary(6461, 10.0, 812'400'000, c.columns), c.line)
+            << c.columns;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // as long as the pictures; a stopped or failed export leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -78,7 +79,12 @@ TEST_F(VideoExport, LosslessFileHasEveryRefreshAtTheNativeRateWithItsMusic) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(testing_support::filesIn(out), std::vector<std::string>{"demo.mkv"})
         << "temporary files are gone";
-    EXPECT_EQ(r.err, "") << "no progress bar when stderr is not a terminal";
+    // Not a terminal: no progress bar, only the summary, whole.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("vorla: " + std::to_string(recordedFrames) + " frames (", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find(" MB written\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
     auto video = testing_support::probeStream(out + "/demo.mkv", "v:0");
     EXPECT_EQ(video["codec_name"], "ffv1");

@@ -52,8 +52,8 @@ struct Recorder::State {
 
     // Redrawn in place on the terminal twice a second; the last call ends the line.
     void drawProgress(bool last, bool finishing = false) {
-        if (!progress) return;
         if (frames == 1) started = std::chrono::steady_clock::now();
+        if (!progress) return;
         if (!last && !finishing && frames % progressEvery != 0) return;
         const std::uint64_t expected =
             expectedFrames > firstRefresh ? expectedFrames - firstRefresh : 0;
@@ -64,11 +64,17 @@ struct Recorder::State {
         std::fflush(stderr);
     }
 
-    // The summary in place of the progress line, once the output is complete.
+    // The summary once the output is complete: on a terminal in place of the
+    // progress line and fitted to its width, elsewhere (a log) as a line of its own.
     void drawSummary() {
-        if (!progress) return;
-        const std::string line = progressSummary(frames, elapsed(), sink->bytesWritten());
-        std::fprintf(stderr, "\r%s%s\n", line.c_str(), clearToEnd);
+        if (sink->discards()) return;
+        const std::uint64_t bytes = sink->bytesWritten();
+        if (progress) {
+            const std::string line = progressSummary(frames, elapsed(), bytes, terminalColumns());
+            std::fprintf(stderr, "\r%s%s\n", line.c_str(), clearToEnd);
+        } else {
+            std::fprintf(stderr, "%s\n", progressSummary(frames, elapsed(), bytes).c_str());
+        }
         std::fflush(stderr);
     }
 
@@ -151,14 +157,26 @@ std::string progressLine(const Progress& p, int columns) {
     }
 }
 
-std::string progressSummary(std::uint64_t frames, double elapsedSeconds, std::uint64_t bytes) {
-    std::string line = "vorla: " + std::to_string(frames) + " frames (" +
-                       format("%.1f", demoSeconds(frames)) + " s of the demo) in " +
-                       format("%.1f", elapsedSeconds) + " s";
-    if (elapsedSeconds > 0)
-        line += ", " + format("%.1fx real time", demoSeconds(frames) / elapsedSeconds);
-    if (bytes > 0) line += ", " + format("%.1f MB written", static_cast<double>(bytes) / 1e6);
-    return line;
+std::string progressSummary(std::uint64_t frames, double elapsedSeconds, std::uint64_t bytes,
+                            int columns) {
+    const std::string head = "vorla: " + std::to_string(frames) + " frames";
+    const std::string demo = " (" + format("%.1f", demoSeconds(frames)) + " s of the demo)";
+    const std::string took = " in " + format("%.1f", elapsedSeconds) + " s";
+    const std::string speed =
+        elapsedSeconds > 0 ? ", " + format("%.1fx real time", demoSeconds(frames) / elapsedSeconds)
+                           : "";
+    const std::string size =
+        bytes > 0 ? ", " + format("%.1f MB written", static_cast<double>(bytes) / 1e6) : "";
+    // The least needed details go first while the line is wider than the terminal.
+    const std::string lines[] = {head + demo + took + speed + size, head + took + speed + size,
+                                 head + took + speed, head + took};
+    const std::size_t width = static_cast<std::size_t>(std::max(columns - 1, 1));
+    for (const std::string& line : lines) {
+        if (columns <= 0 || line.size() <= width) return line;
+    }
+    // Narrower still: cut at the last space that fits.
+    const std::size_t cut = lines[3].rfind(' ', width);
+    return lines[3].substr(0, cut == std::string::npos || cut == 0 ? width : cut);
 }
 
 namespace {

@@ -29,6 +29,8 @@ class FrameSink {
     virtual std::string error() const = 0;
     /// After finish(): bytes of the files it left, for the summary line (0: not known).
     virtual std::uint64_t bytesWritten() const { return 0; }
+    /// True for a sink that keeps nothing: the run it takes has no summary to give.
+    virtual bool discards() const { return false; }
 };
 
 /// A sink that keeps nothing: frames and music go nowhere and nothing fails.
@@ -40,6 +42,7 @@ class DiscardingSink : public FrameSink {
     void audio(std::span<const std::int16_t>) override {}
     void finish(bool) override {}
     std::string error() const override { return ""; }
+    bool discards() const override { return true; }
 };
 
 /// Where a recording run stands, for its progress line.
@@ -57,8 +60,11 @@ struct Progress {
 std::string progressLine(const Progress& progress, int columns);
 
 /// The line that replaces it at the end: frames, seconds of the demo, wall seconds,
-/// the multiple of real time and, when bytes is not 0, the size written.
-std::string progressSummary(std::uint64_t frames, double elapsedSeconds, std::uint64_t bytes);
+/// the multiple of real time and, when bytes is not 0, the size written; with columns
+/// (a terminal's width, 0: no limit) at most columns - 1 characters, the least
+/// needed details left out first.
+std::string progressSummary(std::uint64_t frames, double elapsedSeconds, std::uint64_t bytes,
+                            int columns = 0);
 
 /// The three services of a recording run, sharing one virtual clock.
 class Recorder {
