@@ -5,26 +5,42 @@
 #include "data/song.h"
 #include "driver/frame_clock.h"
 #include "driver/frame_stats.h"
+#include "driver/run_state.h"
+#include "driver/scene_table.h"
+#include "driver/seek.h"
 #include "effects/atlas.h"
 #include "effects/polar_tables.h"
-#include "platform/offline/fast_forward.h"
 #include "render3d/geometry.h"
-#include "scenes/scenes.h"
+#include "scenes/object_scene_rules.h"
 #include "video/screen.h"
 
 namespace driver {
 
 std::uint16_t retraceSync = 0;
 music::ModuleHandle moduleHandle = 0;
-int startScene = 1;
 
 namespace {
 constexpr int setupVolume = 48;  // three quarters of the full 64
 constexpr int songChannels = 8;
 constexpr int centrePanning = 0;
+// The song is rendered ahead to a little past the run's end (2 s), so a live device
+// that reads ahead as the run ends never waits for it.
+constexpr std::uint64_t renderedPastEnd = 140;
+// The refresh a whole run ends on, as the song is timed (18 positions of 64 rows of
+// 80 ms at 70.0863 Hz); the song itself says so exactly once it is rendered.
+constexpr std::uint64_t expectedRunRefreshes = 6461;
+
+// The state as the process began, put back before every run.
+StateSnapshot processStart;
+bool processStartSaved = false;
+
+// The music's volume per refresh: the final scene's fade of position 17.
+int songVolume(std::uint16_t position, std::uint16_t row) {
+    return scenes::finalMusicVolume(position, row);
+}
 }  // namespace
 
-void setupDemo() {
+void setupDemo(bool holdPlayback, bool renderAhead) {
     video::workPalette.fill(0);
     video::auxPalette.fill(0);
     video::workBufferA = video::allocateBlock();
@@ -37,11 +53,14 @@ void setupDemo() {
     // The player loads from memory, so the song never touches the file system.
     music::initMusic();
     moduleHandle = music::loadModule(data::songData);
+    music::setVolumeSchedule(songVolume);
     music::playModule(moduleHandle);
     music::setMasterVolume(setupVolume);
     for (int channel = 0; channel < songChannels; ++channel) {
         music::setChannelPanning(channel, centrePanning);
     }
+    if (renderAhead) music::renderAhead(expectedRunRefreshes + renderedPastEnd);
+    if (holdPlayback) music::holdPlayback();
     music::startRetraceTimer(retraceSync, onRetrace);
 }
 
@@ -53,31 +72,44 @@ void shutdownDemo() {
     video::atlasBuffer = nullptr;
 }
 
-int runDemo(int firstScene, platform::FastForward* fastForward) {
-    startScene = firstScene;
-    // Before each scene: the scene being seen from takes over the real services
-    // here, before its own set-up, just as it would follow its predecessor.
-    auto begin = [&](int scene) {
-        currentScene = scene;
-        if (scene == firstScene && fastForward != nullptr) fastForward->handOver();
-    };
-    setupDemo();
-    begin(1);
-    scenes::runTitleScene();
-    render3d::initGeometry();
-    begin(2);
-    scenes::runGreetingsScene();
-    begin(3);
-    scenes::runFirstTunnelScene();
-    begin(4);
-    scenes::runTwinObjectScene();
-    begin(5);
-    scenes::runSecondTunnelScene();
-    begin(6);
-    scenes::runFinalScene();
+int runDemo(const RunSpan& span) {
+    if (!processStartSaved) saveRunState(processStart);
+    processStartSaved = true;
+    restoreRunState(processStart);
+    resetClock();
+    forgetSceneStates();
+    endRunBefore(span.until);
+
+    const bool later = span.from > 0 || span.fromScene > 1;
+    setupDemo(later, span.renderAhead);
+    const std::uint64_t from = span.fromScene > 1 ? sceneStart(span.fromScene) : span.from;
+    // Begun later: the passes before it replay with drawing off, unseen and unheard.
+    if (later) beginReplay(0, clampToRun(from));
+    const int firstShown = later ? sceneAt(from) : 1;
+    int first = 1;
+    bool geometry = false;
+    for (;;) {
+        try {
+            for (int n = first; n <= sceneCount; ++n) {
+                // The geometry is made after the first scene, while the song plays.
+                if (n >= 2 && !geometry) render3d::initGeometry();
+                geometry = geometry || n >= 2;
+                currentScene = n;
+                sceneBegins(n);
+                scene(n).run();
+            }
+            break;
+        } catch (const RunUnwind& unwind) {
+            if (unwind.why == RunUnwind::Why::stop) break;
+            first = restoreForSeek(pendingSeek());
+        }
+    }
     render3d::freeGeometry();
     shutdownDemo();
-    printFrameStats(stderr, firstScene);
+    // The process would return it at exit; a run that may be followed by another does.
+    video::releaseBlock(video::workBufferB);
+    video::workBufferB = nullptr;
+    printFrameStats(stderr, firstShown);
     return video::displayExitCode();
 }
 

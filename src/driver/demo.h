@@ -6,32 +6,36 @@
 
 #include "music/music.h"
 
-namespace platform {
-class FastForward;
-}
-
 namespace driver {
 
-/// The refresh-period value measured at set-up and handed to the retrace timer.
+/// kept for shape: the refresh-period value measured at set-up and handed to the retrace
+/// timer, which paces itself by the sound device instead.
 extern std::uint16_t retraceSync;
 
-/// The loaded embedded song, from set-up until shutdown.
+/// kept for shape: the loaded embedded song, from set-up until shutdown; there is only one.
 extern music::ModuleHandle moduleHandle;
 
-/// Palettes cleared, the three work blocks, the atlas and the title tables,
-/// the display, the music at volume 48 with all channels centred, the tick.
-void setupDemo();
+/// Palettes cleared, the three work blocks, the atlas and the title tables, the display,
+/// the music at volume 48 with all channels centred (rendered ahead on a thread if asked),
+/// and the tick (held back when the run is to begin elsewhere than at its start).
+void setupDemo(bool holdPlayback = false, bool renderAhead = false);
 
 /// The services stopped (music::stopServices), then two work blocks released.
 void shutdownDemo();
 
-/// The scene the run is seen from, 1..6 (1: a full run); set by runDemo.
-extern int startScene;
+/// Where a run begins and ends, in refreshes of a whole run.
+struct RunSpan {
+    std::uint64_t from = 0;    ///< the first refresh shown
+    int fromScene = 0;         ///< 1..6: begin at that scene's first refresh instead
+    std::uint64_t until = 0;   ///< the run ends before this refresh; 0: at its end
+    bool renderAhead = false;  ///< render the song ahead on a thread, for a viewer's seeks
+};
 
-/// Set-up, the six scenes in order with the geometry between the first two,
-/// shutdown. With firstScene > 1 the scenes before it run on fastForward's unseen
-/// services, which hand over to the real ones as firstScene begins. Returns the
-/// process exit code: 0, or the display's when its output failed.
-int runDemo(int firstScene = 1, platform::FastForward* fastForward = nullptr);
+/// Set-up, the six scenes in order with the geometry between the first two, shutdown.
+/// A span that starts later replays the passes before it unseen and unheard, so the
+/// first refresh shown is the one a whole run shows there. Every mutable piece of the
+/// demo's state is put back as the process began first, so runs may follow each other.
+/// Returns the process exit code: 0, or the display's when its output failed.
+int runDemo(const RunSpan& span = {});
 
 }  // namespace driver

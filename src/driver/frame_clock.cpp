@@ -1,50 +1,132 @@
-// The frame clock: the refresh counter shared with the timer, and the wait
-// that every scene pass begins with.
+// The frame clock: the refresh counter shared with the timer, the wait that
+// every scene pass begins with, and the replay through which a seek reaches
+// any refresh of a whole run.
 #include "driver/frame_clock.h"
 
-#include <cstdlib>
+#include <algorithm>
 
-#include "driver/demo.h"
 #include "driver/frame_stats.h"
+#include "driver/seek.h"
 #include "music/music.h"
 #include "video/screen.h"
 
 namespace driver {
 
+Refresh refresh{0, 0, 0, 0, 0};
 std::atomic<std::uint16_t> tickCount{0};
-std::uint16_t frameDelta = 0;
-std::uint16_t songPosition = 0;
-std::uint16_t songRow = 0;
-int currentScene = 0;
+bool drawing = true;
+
+namespace {
+
+// A seek under way: the passes replay on the whole run's clock, one refresh
+// per wait, until the target, where the machine's services take over again.
+struct Replay {
+    bool active = false;
+    std::uint64_t next = 0;    // the refresh the next wait returns
+    std::uint64_t target = 0;  // the refresh shown when it ends
+};
+Replay replay;
+bool seekAsked = false;
+std::uint64_t seekTarget = 0;
+std::uint64_t endBefore = 0;  // 0: the run goes to its end
+bool shownAny = false;        // a refresh has been shown since the run began
+
+// One refresh of the whole run's clock, without waiting or showing anything.
+// Returns true once the target is reached.
+bool replayStep() {
+    refresh.index = replay.next++;
+    refresh.delta = 1;
+    const music::PlayerInfo info = music::songAt(refresh.index);
+    refresh.position = info.position;
+    refresh.row = info.row;
+    drawing = refresh.index + passesDrawnBeforeSeek >= replay.target;
+    if (refresh.index < replay.target) return false;
+    replay.active = false;
+    drawing = true;
+    // The sound and the tick pick up at the first sample of this refresh.
+    tickCount.store(0);
+    music::resumePlaybackAt(refresh.index);
+    return true;
+}
+
+// A seek asked for at the refresh just shown: carried on from here when the run is
+// exactly a whole run's and the target lies ahead in reach, else begun again from a
+// scene's start by unwinding to runDemo.
+void beginSeek(std::uint64_t target) {
+    music::holdPlayback();
+    if (continuesTo(target, refresh.index)) {
+        replay = {true, refresh.index + 1, target};
+        drawing = refresh.index + passesDrawnBeforeSeek >= target;
+        return;
+    }
+    seekTarget = target;
+    throw RunUnwind{RunUnwind::Why::seek};
+}
+
+}  // namespace
 
 void onRetrace() {
     tickCount.fetch_add(1);
 }
 
+void requestSeek(std::uint64_t k) {
+    seekAsked = true;
+    seekTarget = k;
+}
+
+void endRunBefore(std::uint64_t k) {
+    endBefore = k;
+}
+
+void beginReplay(std::uint64_t from, std::uint64_t target) {
+    replay = {true, from, target};
+    drawing = from + passesDrawnBeforeSeek >= target;
+    seekAsked = false;
+}
+
+std::uint64_t pendingSeek() {
+    return seekTarget;
+}
+
+void resetClock() {
+    refresh = {0, 0, 0, 0, 0};
+    tickCount.store(0);
+    drawing = true;
+    replay = {};
+    seekAsked = false;
+    seekTarget = 0;
+    shownAny = false;
+    markExact(true);
+}
+
 void waitFrame() {
+    if (replay.active && !replayStep()) return;
     statsPassEnded();
+    if (shownAny && endBefore != 0 && refresh.index + 1 >= endBefore)
+        throw RunUnwind{RunUnwind::Why::stop};
+    if (seekAsked) {
+        seekAsked = false;
+        beginSeek(seekTarget);
+        if (replay.active && !replayStep()) return;
+    }
     // What the pass drew is complete: a window shows it now, as the original's
     // display memory did, not one refresh later.
     video::showPassEnd();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large frameDelta.
     while (tickCount.load() == 0) music::awaitRetrace(tickCount);
-    frameDelta = tickCount.exchange(0);
-
+    refresh.delta = tickCount.exchange(0);
     const music::PlayerInfo info = music::getPlayerInfo();
-    songPosition = info.position;
-    songRow = info.row;
+    refresh.index = info.refresh;
+    refresh.position = info.position;
+    refresh.row = info.row;
+    if (refresh.delta != 1) markExact(false);
+    shownAny = true;
 
-    video::showRefresh({songPosition, songRow, currentScene});
-    if (video::quitRequested()) abortDemo();
-    statsFrameShown(frameDelta);
-}
-
-void abortDemo() {
-    music::stopServices();
-    printFrameStats(stderr, startScene);
-    // Escape ends a run with 0; an output that was cut short or failed says so.
-    std::exit(video::displayExitCode());
+    video::showRefresh(refresh);
+    if (video::quitRequested()) throw RunUnwind{RunUnwind::Why::stop};
+    statsFrameShown(refresh.delta);
+    if (const auto move = video::moveRequested()) beginSeek(moveTarget(*move, refresh.index));
 }
 
 }  // namespace driver

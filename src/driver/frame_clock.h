@@ -1,38 +1,66 @@
 // The frame clock: onRetrace counts display refreshes, waitFrame paces a
-// scene's loop by them and tells it where the song is.
+// scene's loop by them and tells it where the song is. It is also where a run
+// is moved to another refresh (a seek) and where it is ended.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "video/formats.h"
+
 namespace driver {
+
+/// One refresh as a scene sees it: index, delta, song position and row, scene.
+using Refresh = video::RefreshInfo;
+
+/// The refresh the latest waitFrame returned (all zero before the first).
+extern Refresh refresh;
 
 /// Refreshes counted by onRetrace and not yet taken by waitFrame (mod 65536).
 extern std::atomic<std::uint16_t> tickCount;
 
+/// The fields of refresh under the names the scenes use.
 /// Refreshes between the previous return of waitFrame and this one; >= 1 after every call.
-extern std::uint16_t frameDelta;
-
+inline std::uint16_t& frameDelta = refresh.delta;
 /// Order position being heard (not the pattern number), as of the latest waitFrame.
-extern std::uint16_t songPosition;
-
+inline std::uint16_t& songPosition = refresh.position;
 /// Row being heard within that position, 0..63, as of the latest waitFrame.
-extern std::uint16_t songRow;
-
+inline std::uint16_t& songRow = refresh.row;
 /// The scene now running, 1..6 (0 before the first); recorded with every refresh.
-extern int currentScene;
+inline int& currentScene = refresh.scene;
+
+/// False while a seek replays the passes before the refresh it goes to: every pass
+/// still moves the scene's state by its frameDelta, but draws nothing. The scenes test
+/// it around their drawing steps only.
+extern bool drawing;
 
 /// Adds 1 to tickCount. The refresh clock calls it once per refresh (and wakes
 /// a waitFrame that is waiting for it).
 void onRetrace();
 
 /// Blocks until at least one refresh has passed since the last return, takes the
-/// count into frameDelta, reads position and row, shows the refresh, and runs the
-/// abort path if the user asked to stop.
+/// count into frameDelta, reads position and row, shows the refresh, and acts on what
+/// the viewer asked for: a stop or a seek leave the scene loops by throwing RunUnwind.
+/// While a seek replays, it returns at once with the next refresh of a whole run.
 void waitFrame();
 
-/// The services stopped (music::stopServices), the statistics printed, then the process exits: 0
-/// (Escape in the window), or non-zero when a recording or export was cut short.
-[[noreturn]] void abortDemo();
+/// Thrown by waitFrame to leave the scene loops (a stop, or a seek that must begin
+/// again from a scene's start); runDemo catches it.
+struct RunUnwind {
+    enum class Why { stop, seek } why;
+};
+
+/// Asks the run to go to refresh k (0 = the song's first; clamped to the run) at the
+/// next waitFrame, with the picture, palette, song point and music a whole run has there.
+void requestSeek(std::uint64_t k);
+
+/// The run ends at the waitFrame that would begin refresh k (0: no such end), so the
+/// last refresh shown is k - 1.
+void endRunBefore(std::uint64_t k);
+
+/// Refreshes drawn before the one a seek goes to: the picture of a refresh is
+/// complete once this many passes before it have drawn (the greetings scene draws
+/// its object a refresh ahead, and the second tunnel's last pass draws nothing).
+inline constexpr std::uint64_t passesDrawnBeforeSeek = 4;
 
 }  // namespace driver

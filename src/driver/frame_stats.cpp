@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/frame_clock.h"
-#include "driver/options.h"
+#include "driver/scene_table.h"
 #include "platform/machine.h"
 
 namespace driver {
@@ -35,10 +35,8 @@ SceneStats& statsOf(int scene) {
     return scenes[static_cast<std::size_t>(std::clamp(scene, 0, sceneCount))];
 }
 
-const char* sceneName(int scene) {
-    static constexpr std::array<const char*, sceneCount + 1> names = {
-        "set-up", "title", "greetings", "first tunnel", "twin objects", "second tunnel", "final"};
-    return names[static_cast<std::size_t>(std::clamp(scene, 0, sceneCount))];
+const char* sceneName(int n) {
+    return n >= 1 && n <= sceneCount ? scene(n).name : "set-up";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/icon.h"
 #include "driver/demo.h"
 #include "driver/frame_stats.h"
+#include "driver/moment.h"
 #include "driver/options.h"
 #include "driver/song_export.h"
 #include "inspect/capture.h"
@@ -21,26 +22,25 @@
 #include "platform/live.h"
 #include "platform/machine.h"
 #include "platform/offline/directory_sink.h"
-#include "platform/offline/fast_forward.h"
 #include "platform/offline/recorder.h"
 #include "platform/offline/video_sink.h"
 
 namespace {
 
 constexpr int usageExitCode = 2;
-// The sequence ends as position 18 begins: 18 x 64 rows x 80 ms, at 70.0863 Hz.
-constexpr std::uint64_t fullRunFrames = 6460;
 
-// The demo on target, from the scene the options ask for.
+// The demo on target, over the span the options ask for.
 int run(const platform::Machine& target, const driver::Options& options) {
     if (options.stats) driver::enableFrameStats();
-    if (options.startScene == 1) {
-        platform::machine = target;
-        return driver::runDemo();
-    }
-    platform::FastForward fastForward(target);
-    platform::machine = fastForward.machine();
-    return driver::runDemo(options.startScene, &fastForward);
+    platform::machine = target;
+    // A viewer may seek anywhere at once; a recording takes the music refresh by refresh.
+    return driver::runDemo({options.at.value_or(0), options.startScene, options.until.value_or(0),
+                            options.mode == driver::Options::Mode::live});
+}
+
+// Where a recording's progress bar ends: the refresh it stops before.
+std::uint64_t recordedEnd(const driver::Options& options) {
+    return options.until.value_or(driver::wholeRunRefreshes);
 }
 
 // Anything that would end the program without a word (an exception nothing
@@ -113,14 +113,14 @@ int main(int argc, char** argv) try {
                 std::fprintf(stderr, "vorla: %s\n", error.c_str());
                 return 1;
             }
-            platform::Recorder recorder(platform::makeDirectorySink(options->path), fullRunFrames,
-                                        isatty(STDERR_FILENO) != 0);
+            platform::Recorder recorder(platform::makeDirectorySink(options->path),
+                                        recordedEnd(*options), isatty(STDERR_FILENO) != 0);
             return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }
         case driver::Options::Mode::video: {
             platform::Recorder recorder(
                 platform::makeVideoSink({options->path, options->scale, options->fps}),
-                fullRunFrames, isatty(STDERR_FILENO) != 0, "encoding");
+                recordedEnd(*options), isatty(STDERR_FILENO) != 0, "encoding");
             return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }
         case driver::Options::Mode::live: {

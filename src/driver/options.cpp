@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "driver/moment.h"
+
 namespace driver {
 
 namespace {
@@ -57,6 +59,8 @@ constexpr OptionRule rules[] = {
     {"--export-song", song, Options::Mode::exportSong},
     {"--scale", window | video},
     {"--start", window | record | video},
+    {"--at", window | record | video},
+    {"--until", record | video},
     {"--fps", video},
     {"--stats", window | record | video, Options::Mode::live, &Options::stats},
     {"--fullscreen", window, Options::Mode::live, &Options::fullscreen},
@@ -150,6 +154,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                             "'");
             }
         }
+        if (name == "--at" || name == "--until") {
+            std::string why;
+            const auto k = parseMoment(value, why);
+            if (!k) return fail(name + ": " + why);
+            (name == "--at" ? o.at : o.until) = *k;
+        }
         for (const NumericOption& n : numericOptions) {
             if (name == n.name && !parseWhole(value, n.low, n.high, o.*n.field)) {
                 return fail(name + " takes " + n.what + " from " + std::to_string(n.low) + " to " +
@@ -167,6 +177,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 std::string((r.appliesTo & record) != 0 ? "--record or --video" : "--video"));
         }
     }
+    if (o.at && std::find(given.begin(), given.end(), "--start") != given.end())
+        return fail("--at cannot be combined with --start");
+    if (o.until && o.until <= o.at.value_or(0))
+        return fail("--until must come after " + std::string(o.at ? "--at" : "the start"));
     if (o.mode == Options::Mode::video && o.scale == 0) o.scale = defaultVideoScale;
     return o;
 }
@@ -176,15 +190,22 @@ const char* helpText() {
            "A real-time demo in 320x200 with 256 colours, timed to its own music.\n"
            "\n"
            "  (no options)        watch it in a window with sound; Escape ends it, Space\n"
-           "                      pauses, - and + turn the volume down and up, Alt+Enter\n"
-           "                      toggles full screen, F12 saves a screenshot\n"
-           "                      (vorla-DATE-TIME.png in the current directory)\n"
+           "                      pauses, , and . step one refresh back and forward,\n"
+           "                      Left and Right seek 5 s (with Shift: one song row),\n"
+           "                      Page Up and Page Down go to the previous and next\n"
+           "                      scene, Home to the start, - and + turn the volume down\n"
+           "                      and up, Alt+Enter toggles full screen, F12 saves a\n"
+           "                      screenshot (vorla-DATE-TIME.png in the current directory)\n"
            "  --scale N           pixel size 1..16 in the window (default: the largest that\n"
            "                      fits) or in a video (default 4)\n"
            "  --fullscreen        start in full screen\n"
            "  --no-sound          run without an audio device\n"
            "  --no-vsync          present frames as they come (for variable-refresh monitors)\n"
            "  --start N           begin at scene N (1..6), looking as it does in a full run\n"
+           "  --at TIME           begin at TIME, exactly as a full run is there: seconds\n"
+           "                      (41.3), minutes and seconds (0:41.30), song position and\n"
+           "                      row (8/12) or refresh number (#2874)\n"
+           "  --until TIME        end a recording or video just before TIME\n"
            "  --stats             at exit, per scene: frames drawn, refreshes missed, costs\n"
            "  --record DIR        render every refresh to DIR/NNNNNN.png with DIR/audio.wav\n"
            "                      and DIR/timeline.csv, as fast as the machine allows (a\n"

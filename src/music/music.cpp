@@ -17,6 +17,12 @@ std::unique_ptr<platform::ModulePlayer> player;  // the loaded module, one at a 
 bool deviceOpen = false;
 bool deviceRunning = false;
 bool timerRunning = false;
+bool held = false;                    // holdPlayback: nothing runs until resumePlaybackAt
+void (*retraceCallback)() = nullptr;  // kept for resumePlaybackAt
+VolumeSchedule volumeSchedule = nullptr;
+int scheduledVolume(platform::SongPoint point) {
+    return volumeSchedule(point.position, point.row);
+}
 constexpr ModuleHandle theModule = 1;
 constexpr std::uint64_t microsecondsPerSecond = 1000000;
 constexpr int kitFailureExitCode = 1;
@@ -46,8 +52,15 @@ void playModule(ModuleHandle) {
     if (!player) kitError("Invalid module handle");
     const std::string error = player->start();
     if (!error.empty()) kitError(error.c_str());
-    platform::machine.sound->start(*player);
-    deviceRunning = true;
+    if (volumeSchedule != nullptr) player->setVolumeSchedule(scheduledVolume);
+}
+
+void setVolumeSchedule(VolumeSchedule schedule) {
+    volumeSchedule = schedule;
+}
+
+void renderAhead(std::uint64_t refreshes) {
+    if (player) player->renderAhead(platform::refreshEndFrame(refreshes));
 }
 
 void setMasterVolume(int volume) {
@@ -59,8 +72,34 @@ void setChannelPanning(int channel, int panning) {
 }
 
 void startRetraceTimer(std::uint16_t, void (*onRetrace)()) {
+    retraceCallback = onRetrace;
+    if (held) return;
+    if (player) {
+        platform::machine.sound->start(*player);
+        deviceRunning = true;
+    }
     platform::machine.clock->start(onRetrace);
     timerRunning = true;
+}
+
+void holdPlayback() {
+    held = true;
+    stopRetraceTimer();
+    if (deviceRunning) platform::machine.sound->stop();
+    deviceRunning = false;
+}
+
+void resumePlaybackAt(std::uint64_t refresh) {
+    holdPlayback();
+    held = false;
+    if (player) player->seek(platform::refreshEndFrame(refresh));
+    if (retraceCallback != nullptr) startRetraceTimer(0, retraceCallback);
+}
+
+PlayerInfo songAt(std::uint64_t refresh) {
+    if (!player) return {0, 0, refresh};
+    const platform::SongPoint point = player->pointAt(platform::refreshEndFrame(refresh));
+    return {point.position, point.row, refresh};
 }
 
 void awaitRetrace(const std::atomic<std::uint16_t>& ticks) {
@@ -68,13 +107,13 @@ void awaitRetrace(const std::atomic<std::uint16_t>& ticks) {
 }
 
 PlayerInfo getPlayerInfo() {
-    if (!player) return {0, 0};
+    if (!player) return {0, 0, 0};
     // Where the song is at the start of the refresh being heard: a live device may be
     // a moment past its boundary when asked, the recorder never is, and both must agree.
     const std::uint64_t heard = platform::machine.sound->heardFrames();
-    const platform::SongPoint point =
-        player->pointAt(platform::refreshEndFrame(platform::refreshesEndedBy(heard)));
-    return {point.position, point.row};
+    const std::uint64_t refresh = platform::refreshesEndedBy(heard);
+    const platform::SongPoint point = player->pointAt(platform::refreshEndFrame(refresh));
+    return {point.position, point.row, refresh};
 }
 
 void stopRetraceTimer() {
@@ -98,6 +137,8 @@ void closeMusic() {
 }
 
 void stopServices() {
+    held = false;
+    retraceCallback = nullptr;
     stopRetraceTimer();
     stopModule(theModule);
     freeModule(theModule);

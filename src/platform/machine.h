@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "video/formats.h"
@@ -16,6 +17,9 @@ class ModulePlayer;
 
 /// What the driver knows about the refresh being shown, for recorders.
 using RefreshInfo = video::RefreshInfo;
+
+/// A move through the run asked for by the viewer.
+using Move = video::Move;
 
 /// Shows the 320x200 indexed frame. open() returns "" or a one-line error.
 class Display {
@@ -33,8 +37,13 @@ class Display {
         (void)frame;
         (void)palette;
     }
-    /// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
+    /// Takes in the viewer's input since the last call; a paused display blocks here
+    /// until it is resumed, a move is asked for or a stop. True once the user asked to
+    /// stop: Escape held, window closed, SIGINT or SIGTERM (the recorder also counts a
+    /// failed write as a stop).
     virtual bool quitRequested() = 0;
+    /// A move asked for since the last call, taken once; none by default.
+    virtual std::optional<Move> moveRequested() { return std::nullopt; }
     /// After close(): the process exit code the output calls for; non-zero when what
     /// the display was writing failed or was cut short.
     virtual int exitCode() { return 0; }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <system_error>
 
 #include "platform/machine.h"
 
@@ -15,6 +17,9 @@ namespace {
 constexpr int unityVolume = 64;
 constexpr int xmpUnityVolume = 100;  // libxmp's player volume is a percentage
 constexpr int fullSeparation = 100;
+// Room for the demo's 92 s and a margin, so the tape is not moved while it grows.
+constexpr std::size_t tapeFramesReserved = 96 * 44100;
+constexpr std::size_t tapeRows = 1300;
 
 xmp_context ctx(void* p) {
     return static_cast<xmp_context>(p);
@@ -39,6 +44,7 @@ std::string describe(int error) {
 ModulePlayer::ModulePlayer() : context_(xmp_create_context()) {}
 
 ModulePlayer::~ModulePlayer() {
+    stopAhead();
     std::lock_guard lock(mutex_);
     if (playing_) xmp_end_player(ctx(context_));
     if (loaded_) xmp_release_module(ctx(context_));
@@ -56,8 +62,11 @@ std::string ModulePlayer::load(std::span<const std::uint8_t> module) {
 }
 
 std::string ModulePlayer::start() {
+    stopAhead();
     std::lock_guard lock(mutex_);
     if (!loaded_) return "Invalid player state";
+    if (playing_) xmp_end_player(ctx(context_));
+    playing_ = false;
     const int result = xmp_start_player(ctx(context_), static_cast<int>(sampleRate), 0);
     if (result < 0) return describe(result);
     // libxmp guesses the tracker of an "8CHN" file; the song is written for
@@ -65,8 +74,12 @@ std::string ModulePlayer::start() {
     xmp_set_player(ctx(context_), XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
     playing_ = true;
     volume_ = unityVolume;
-    rowCount_ = 0;
-    rendered_ = tickStart_ = 0;
+    rows_.clear();
+    rows_.reserve(tapeRows);
+    tape_.clear();
+    tape_.reserve(tapeFramesReserved);
+    refreshesOnTape_ = 0;
+    read_ = 0;
     tick_.clear();
     tickUsed_ = 0;
     return "";
@@ -74,7 +87,7 @@ std::string ModulePlayer::start() {
 
 void ModulePlayer::setVolume(int volume) {
     std::lock_guard lock(mutex_);
-    if (!playing_) return;
+    if (!playing_ || (schedule_ != nullptr && !tape_.empty())) return;
     volume_ = std::clamp(volume, 0, unityVolume);
     xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, volume_ * xmpUnityVolume / unityVolume);
 }
@@ -96,6 +109,11 @@ void ModulePlayer::setPanning(int channel, int panning) {
     if (playing_) xmp_set_player(ctx(context_), XMP_PLAYER_MIX, allCentred ? 0 : fullSeparation);
 }
 
+void ModulePlayer::setVolumeSchedule(VolumeSchedule schedule) {
+    std::lock_guard lock(mutex_);
+    schedule_ = schedule;
+}
+
 void ModulePlayer::renderTick() {
     if (!playing_ || xmp_play_frame(ctx(context_)) != 0) {
         tick_.assign(tick_.empty() ? 2 * 882 : tick_.size(), 0);
@@ -105,52 +123,121 @@ void ModulePlayer::renderTick() {
         const auto* samples = static_cast<const std::int16_t*>(info.buffer);
         tick_.assign(samples, samples + info.buffer_size / static_cast<int>(sizeof(std::int16_t)));
         if (info.frame == 0) {
-            rows_[rowCount_ % rows_.size()] = {
-                tickStart_,
-                {static_cast<std::uint16_t>(info.pos), static_cast<std::uint16_t>(info.row)}};
-            ++rowCount_;
+            rows_.push_back(
+                {tape_.size(),
+                 {static_cast<std::uint16_t>(info.pos), static_cast<std::uint16_t>(info.row)}});
         }
     }
     tickUsed_ = 0;
 }
 
+void ModulePlayer::renderRefresh() {
+    // Refresh by refresh, as the recorder renders: a volume set at the end of one
+    // refresh reaches the first player tick rendered after it, on the same sample.
+    const std::uint64_t end = refreshEndFrame(refreshesOnTape_ + 1);
+    while (tape_.size() < end) {
+        if (tickUsed_ >= tick_.size()) renderTick();
+        const std::size_t n =
+            std::min<std::size_t>(end - tape_.size(), (tick_.size() - tickUsed_) / 2);
+        for (std::size_t i = 0; i < n; ++i) tape_.push_back(tick_[tickUsed_ + 2 * i]);
+        tickUsed_ += 2 * n;
+    }
+    if (schedule_ != nullptr) {
+        const int volume = schedule_(pointOnTape(refreshEndFrame(refreshesOnTape_)));
+        if (volume != noVolumeChange && playing_) {
+            xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME,
+                           std::clamp(volume, 0, unityVolume) * xmpUnityVolume / unityVolume);
+        }
+    }
+    ++refreshesOnTape_;
+}
+
+void ModulePlayer::renderTo(std::uint64_t frame) {
+    while (tape_.size() < frame) renderRefresh();
+}
+
+void ModulePlayer::renderAhead(std::uint64_t frames) {
+#ifdef __EMSCRIPTEN__
+    (void)frames;  // no threads in the page: the tape grows as it is read
+#else
+    stopAhead();
+    std::lock_guard lock(mutex_);
+    aheadRunning_ = true;
+    // Short of threads, the tape grows as it is read instead.
+    try {
+        ahead_ = std::thread([this, frames] {
+            std::unique_lock lock(mutex_);
+            // A refresh at a time, so a reader never waits for more than one.
+            while (aheadRunning_ && tape_.size() < frames) {
+                renderRefresh();
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
+        });
+    } catch (const std::system_error&) {
+        aheadRunning_ = false;
+    }
+#endif
+}
+
+void ModulePlayer::stopAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        aheadRunning_ = false;
+    }
+    if (ahead_.joinable()) ahead_.join();
+}
+
 void ModulePlayer::render(std::span<std::int16_t> out) {
     std::lock_guard lock(mutex_);
-    std::size_t done = 0;
-    while (done < out.size()) {
-        if (tickUsed_ >= tick_.size()) {
-            tickStart_ = rendered_ + (done / 2);
-            renderTick();
-        }
-        const std::size_t n = std::min(out.size() - done, tick_.size() - tickUsed_);
-        std::memcpy(out.data() + done, tick_.data() + tickUsed_, n * sizeof(std::int16_t));
-        done += n;
-        tickUsed_ += n;
+    const std::size_t frames = out.size() / 2;
+    if (!playing_) {
+        std::fill(out.begin(), out.end(), 0);
+        read_ += frames;
+        return;
     }
-    rendered_ += out.size() / 2;
+    renderTo(read_ + frames);
+    const std::int16_t* from = tape_.data() + read_;
+    for (std::size_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = from[i];
+    read_ += frames;
 }
 
 std::uint64_t ModulePlayer::renderedFrames() {
     std::lock_guard lock(mutex_);
-    return rendered_;
+    return read_;
+}
+
+void ModulePlayer::seek(std::uint64_t frame) {
+    std::lock_guard lock(mutex_);
+    if (playing_) renderTo(frame);
+    read_ = frame;
+}
+
+SongPoint ModulePlayer::pointOnTape(std::uint64_t frame) const {
+    // The newest row that had begun by that frame.
+    auto after = std::upper_bound(rows_.begin(), rows_.end(), frame,
+                                  [](std::uint64_t f, const RowStart& r) { return f < r.frame; });
+    if (after == rows_.begin()) return {0, 0};
+    return std::prev(after)->point;
 }
 
 SongPoint ModulePlayer::pointAt(std::uint64_t frame) {
     std::lock_guard lock(mutex_);
-    // The newest row that had begun by that frame; the ring holds the last 256
-    // rows (20 s of song), far more than any device runs ahead.
-    const std::size_t kept = std::min(rowCount_, rows_.size());
-    for (std::size_t k = 0; k < kept; ++k) {
-        const RowStart& r = rows_[(rowCount_ - 1 - k) % rows_.size()];
-        if (r.frame <= frame) return r.point;
-    }
-    return {0, 0};
+    if (playing_) renderTo(frame + 1);
+    return pointOnTape(frame);
 }
 
 void ModulePlayer::stop() {
+    stopAhead();
     std::lock_guard lock(mutex_);
     if (playing_) xmp_end_player(ctx(context_));
     playing_ = false;
+}
+
+std::uint64_t ModulePlayer::tapeFrames() {
+    std::lock_guard lock(mutex_);
+    return tape_.size();
 }
 
 bool ModulePlayer::followsProTrackerRules() {

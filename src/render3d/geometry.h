@@ -103,7 +103,8 @@ inline constexpr std::int32_t screenCentreY = 100;  ///< projection centre row
 /// Called once, between the first and second scene.
 void initGeometry();
 
-/// Ends the geometry's lifetime at shutdown; nothing here is used afterwards.
+/// kept for shape: ends the geometry's lifetime at shutdown; the buffers are static, so
+/// nothing is freed.
 void freeGeometry();
 
 }  // namespace render3d

@@ -129,10 +129,12 @@ void runFinalScene() {
         pose.angleY = common::wrapS16(pose.angleY + frameDelta);
         if (songPosition >= finalRockPosition) pose.angleZ = rocking.step(frameDelta);
 
-        video::clearBuffer(*video::workBufferA, video::screenBytes);
         placeCross(crossAngle, crossLift(liftPhase));
-        drawObject(projectionShift);
-        video::presentBuffer(*video::workBufferA);
+        if (driver::drawing) {
+            video::clearBuffer(*video::workBufferA, video::screenBytes);
+            drawObject(projectionShift);
+            video::presentBuffer(*video::workBufferA);
+        }
 
         if (songPosition > finalFadePosition) break;
     }

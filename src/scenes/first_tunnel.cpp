@@ -32,7 +32,7 @@ void runFirstTunnelScene() {
         stepTunnelPalette(flash, firstTunnelFlashPosition);
         twistAngle = render3d::advanceAngle(twistAngle, driver::frameDelta);
         fillTwistTable(effects::twistTable, render3d::CosineTable[twistAngle]);
-        effects::drawTwistedTunnel();
+        if (driver::drawing) effects::drawTwistedTunnel();
         if (driver::songPosition > firstTunnelFlashPosition) break;
     }
 

@@ -77,6 +77,7 @@ void drawGreetingName(NameShown& shown) {
         shown.greeting = g;
         shown.row = static_cast<std::uint16_t>(randomBelow(greetingRowChoices));
     }
+    if (!driver::drawing) return;
     text::drawText(data::greetingsTable[g],
                    static_cast<std::uint16_t>(shown.row * video::screenWidth), text::centredFlag);
 }
@@ -124,13 +125,15 @@ void runGreetingsScene() {
         turnPiece(coilRest3.data(), meshes::greetCoil3Vertices,
                   static_cast<std::int16_t>(-coilAngle));
 
-        video::clearBuffer(*video::workBufferA, video::screenBytes);
-        drawObject(projectionShift);
+        if (driver::drawing) {
+            video::clearBuffer(*video::workBufferA, video::screenBytes);
+            drawObject(projectionShift);
+        }
         // faithful: the wait falls between the object and the text, so the song the
         // names follow is a refresh newer than the one the object's fades saw.
         driver::waitFrame();
         drawGreetingName(name);
-        video::presentBuffer(*video::workBufferA);
+        if (driver::drawing) video::presentBuffer(*video::workBufferA);
 
         if ((songPosition == greetingsLastPosition && songRow >= greetingsEndRow) ||
             songPosition > greetingsLastPosition) {

@@ -125,6 +125,12 @@ constexpr int finalVolumeOfLevel(std::int16_t level) {
     return (level * finalVolume) >> 6;
 }
 
+/// The music's master volume from a refresh that begins at position and row on: during
+/// the final fade position it follows the picture's level, else it stays (-1).
+constexpr int finalMusicVolume(std::uint16_t position, std::uint16_t row) {
+    return position == finalFadePosition ? finalVolumeOfLevel(finalFadeLevelOfRow(row)) : -1;
+}
+
 /// The final rocking angle: (sine(wobblePhase) * amplitude) shifted right by 6, rounding
 /// toward minus infinity; amplitude 0..127 gives -508..508 (1/1024 turn).
 std::int16_t finalRock(std::uint16_t wobblePhase, std::int16_t amplitude);

@@ -35,10 +35,10 @@ void runSecondTunnelScene() {
         tunnelAngle = render3d::advanceAngle(tunnelAngle, driver::frameDelta);
         const std::int32_t sine = render3d::SineTable[tunnelAngle];
         const std::int32_t cosine = render3d::CosineTable[tunnelAngle];
-        if (songPosition == secondTunnelTilePosition) {
+        if (driver::drawing && songPosition == secondTunnelTilePosition) {
             effects::drawLookupToScreen(effects::quadrantBase0, secondTunnelScroll(sine, cosine));
         }
-        if (songPosition == secondTunnelFlashPosition) {
+        if (driver::drawing && songPosition == secondTunnelFlashPosition) {
             effects::drawLookupToScreen(effects::quadrantBase2,
                                         secondTunnelReversedScroll(sine, cosine));
         }

@@ -35,6 +35,8 @@ void runTitleScene() {
     using driver::songPosition;
     using driver::songRow;
 
+    // A run moved back into this scene left its block behind.
+    video::releaseBlock(titleBuffer);
     titleBuffer = video::allocateBlock();
     video::workPalette = data::basePalette;
     for (std::size_t i = 0; i < video::paletteBytes; ++i) {
@@ -69,9 +71,11 @@ void runTitleScene() {
         video::setPalette(video::workPalette);
 
         warpAngle = render3d::advanceAngle(warpAngle, driver::frameDelta);
-        effects::drawLookupToTarget(effects::quadrantBase2, titleWarpScroll(warpAngle));
-        drawCredits();
-        video::presentBuffer(*titleBuffer);
+        if (driver::drawing) {
+            effects::drawLookupToTarget(effects::quadrantBase2, titleWarpScroll(warpAngle));
+            drawCredits();
+            video::presentBuffer(*titleBuffer);
+        }
         if (songPosition > titleLastPosition) break;
     }
 

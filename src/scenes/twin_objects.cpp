@@ -65,6 +65,28 @@ void stepTwinPalette() {
     video::setPalette(video::workPalette);
 }
 
+// The knot in the sphere with its shadow, presented.
+void drawTwinPicture(video::Block& picture, video::Block& mask) {
+    video::clearBuffer(picture, video::screenBytes);
+    video::clearBuffer(mask, video::screenBytes);
+    // The knot as the mapped picture will show it, then the caster over the
+    // other buffer; comparing the two depth images gives the shadow.
+    video::renderTarget = &mask;
+    drawKnotShaded(pose);
+    render3d::Pose caster = pose;
+    caster.angleX = common::wrapS16(pose.angleX + casterTurnX);
+    caster.angleY = common::wrapS16(pose.angleY + casterTurnY);
+    caster.dz = common::wrapS16(pose.dz + casterDistance);
+    video::renderTarget = &picture;
+    drawKnotShaded(caster);
+    makeOverlapMask(mask, picture);
+
+    video::clearBuffer(picture, video::screenBytes);
+    drawObject(projectionShift);
+    darkenMasked(picture, mask);
+    video::presentBuffer(picture);
+}
+
 }  // namespace
 
 void setUpTwinObjects() {
@@ -94,25 +116,7 @@ void runTwinObjectScene() {
         pose.angleY = common::wrapS16(pose.angleY + spinPerRefresh * frameDelta);
         pose.angleZ = twinRock(twinPhase);
 
-        video::clearBuffer(picture, video::screenBytes);
-        video::clearBuffer(mask, video::screenBytes);
-        // The knot as the mapped picture will show it, then the caster over the
-        // other buffer; comparing the two depth images gives the shadow.
-        video::renderTarget = &mask;
-        drawKnotShaded(pose);
-        render3d::Pose caster = pose;
-        caster.angleX = common::wrapS16(pose.angleX + casterTurnX);
-        caster.angleY = common::wrapS16(pose.angleY + casterTurnY);
-        caster.dz = common::wrapS16(pose.dz + casterDistance);
-        video::renderTarget = &picture;
-        drawKnotShaded(caster);
-        makeOverlapMask(mask, picture);
-
-        video::clearBuffer(picture, video::screenBytes);
-        drawObject(projectionShift);
-        darkenMasked(picture, mask);
-        video::presentBuffer(picture);
-
+        if (driver::drawing) drawTwinPicture(picture, mask);
         if (songPosition > twinLastPosition) return;
     }
 }

@@ -25,10 +25,27 @@ using Block = std::array<std::uint8_t, blockBytes>;
 using Palette = std::array<std::uint8_t, paletteBytes>;
 
 /// What is known about a refresh besides its picture: where the song is and who drew it.
+/// The frame clock makes one per refresh (driver::Refresh) and hands it to the display.
 struct RefreshInfo {
-    std::uint16_t position;  ///< song order position returned to the scene
-    std::uint16_t row;       ///< song row returned to the scene
-    int scene;               ///< 1..6, the scene that waited for this refresh
+    std::uint16_t position;   ///< song order position returned to the scene
+    std::uint16_t row;        ///< song row returned to the scene
+    int scene;                ///< 1..6, the scene that waited for this refresh
+    std::uint64_t index = 0;  ///< refreshes since the song began: a whole recording's frame number
+    std::uint16_t delta = 0;  ///< refreshes since the previous one the scene saw, >= 1
+};
+
+/// A move through the run that the viewer asked for, counted from the refresh shown.
+struct Move {
+    enum class Unit {
+        refresh,  ///< steps refreshes
+        second,   ///< steps seconds
+        row,      ///< steps song rows, to a row's first refresh
+        scene,    ///< steps scene starts (back: to the start of the scene shown first)
+        start,    ///< the run's first refresh
+        to,       ///< refresh number steps, from the run's start
+    };
+    Unit unit;
+    int steps;
 };
 
 /// Widens a 6-bit component (0..63) to 8 bits so that 63 becomes 255.

@@ -94,6 +94,10 @@ bool quitRequested() {
     return platform::machine.display->quitRequested();
 }
 
+std::optional<Move> moveRequested() {
+    return platform::machine.display->moveRequested();
+}
+
 int displayExitCode() {
     return platform::machine.display->exitCode();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "video/formats.h"
 
@@ -63,8 +64,13 @@ void showRefresh(const RefreshInfo& info);
 /// through loadedPalette now, before the next refresh.
 void showPassEnd();
 
-/// True once the user asked to stop: Escape held, window closed, SIGINT or SIGTERM.
+/// Takes in what the viewer did since the last call (blocking while the display is
+/// paused, until a move or a stop); true once the user asked to stop: Escape held,
+/// window closed, SIGINT or SIGTERM.
 bool quitRequested();
+
+/// A move through the run the viewer asked for at the refresh shown last, if any.
+std::optional<Move> moveRequested();
 
 /// After closeDisplay: the process exit code the display's output calls for; non-zero
 /// when what it was writing failed or was cut short.

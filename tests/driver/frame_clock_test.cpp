@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/demo.h"
 #include "support/fake_machine.h"
@@ -55,26 +55,17 @@ TEST_F(FrameClock, TheCounterWrapsModulo65536) {
     EXPECT_EQ(driver::tickCount.load(), 0);
 }
 
-using FrameClockDeathTest = FrameClock;
-
-TEST_F(FrameClockDeathTest, AStopRequestRunsTheAbortPathAndExitsZero) {
-    EXPECT_EXIT(
-        {
-            static FakeMachine* m = &machine;
-            m->quitAfterRefresh = [](int) { return true; };
-            static_cast<void>(std::atexit([] {
-                std::string order;
-                for (const std::string& c : m->calls) order += c + " ";
-                std::fprintf(stderr, "%s\n", order.c_str());
-            }));
-            driver::setupDemo();
-            m->calls.clear();
-            driver::onRetrace();
-            driver::waitFrame();
-            std::fprintf(stderr, "waitFrame returned\n");
-            std::_Exit(3);
-        },
-        ::testing::ExitedWithCode(0), "^clock.stop sound.stop sound.close display.close \n$");
+TEST_F(FrameClock, AStopRequestLeavesTheScenesAndStopsTheServicesInOrderWithoutExiting) {
+    machine.quitAfterRefresh = [](int shown) { return shown == 1; };
+    EXPECT_EQ(driver::runDemo(), 0);
+    std::vector<std::string> stops;
+    for (const std::string& c : machine.calls) {
+        if (c.find(".stop") != std::string::npos || c.find(".close") != std::string::npos)
+            stops.push_back(c);
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"clock.stop", "sound.stop", "sound.close",
+                                               "display.close"}));
+    EXPECT_EQ(machine.refreshes, 1) << "nothing is shown after the stop";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(PlayerInfo, IsTheSongAtTheStartOfTheRefreshHeardNotAMomentAfterIt) {
     music::initMusic();
     const music::ModuleHandle song = music::loadModule(data::songData);
     music::playModule(song);
+    music::startRetraceTimer(0, [] {});  // the device begins to sound with the tick
     ASSERT_NE(machine.player, nullptr);
     std::vector<std::int16_t> heard(2 * platform::sampleRate * 3);  // three seconds
     machine.player->render(heard);
@@ -35,6 +36,7 @@ TEST(PlayerInfo, IsTheSongAtTheStartOfTheRefreshHeardNotAMomentAfterIt) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+    music::stopRetraceTimer();
     music::stopModule(song);
     music::freeModule(song);
     music::closeMusic();

@@ -46,7 +46,7 @@ TEST(ResourceLimits, ARunShortOfMemoryFallsBackOrEndsWithOneLine) {
         std::vector<long long> limits;
     };
     const Case cases[] = {
-        {"recording", {"--start", "6", "--record"}, true, {25, 40, 56}},
+        {"recording", {"--start", "6", "--record"}, true, {25, 40, 56, 72}},
         {"video export", {"--start", "6", "--scale", "1", "--video"}, false, {40, 56}},
     };
     int fellBack = 0;

@@ -34,13 +34,12 @@ const Edge allowedEdges[] = {
     {"driver/", "scenes/"},
     {"driver/", "video/"},
     // Of the platform the driver sees only the machine it picks at program entry,
-    // the fast-forward it hands over from, the refresh period for statistics and
-    // the file writer.
+    // the refresh period for statistics and for seeks by seconds, and the file writer.
     {"driver/main.cpp", "platform/"},
-    {"driver/demo.cpp", "platform/offline/fast_forward.h"},
     {"driver/frame_stats.cpp", "platform/machine.h"},
     // The song export writes its file as every other file is written.
     {"driver/song_export.cpp", "platform/output_file.h"},
+    {"driver/seek.cpp", "platform/machine.h"},
     {"effects/", "common/"},
     // The inspector reads what the renderers, the lookup effects and the display
     // leave behind, makes the twin scene's overlap mask with the scene's rule, and

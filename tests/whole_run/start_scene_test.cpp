@@ -1,10 +1,11 @@
-// Starting at a later scene: from its first refresh on, every picture, palette,
-// song position and sample is the one a full run shows at that point.
+// Starting at a later scene or any moment and ending early: every picture,
+// palette, song position and sample of the span is the one a full run has there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,48 @@ Recording record(const std::vector<std::string>& extra) {
     return r;
 }
 
+// Where a span of the full run begins and ends in its timeline.
+std::size_t firstWhere(const std::vector<std::string>& timeline,
+                       const std::function<bool(const std::string&)>& match) {
+    std::size_t i = 0;
+    while (i < timeline.size() && !match(timeline[i])) ++i;
+    return i;
+}
+
+bool sceneIs(const std::string& line, int scene) {
+    return line.substr(line.rfind(',') + 1) == std::to_string(scene);
+}
+
+bool songAt(const std::string& line, int position, int row) {
+    return line.rfind(std::to_string(position) + "," + std::to_string(row) + ",", 0) == 0;
+}
+
+// A span of the run to record on its own, as the options write it.
+struct Span {
+    const char* name;
+    std::vector<std::string> (*options)(const std::vector<std::string>& full);
+};
+
+// Two seconds from each scene's first refresh is enough to show it begins as in the
+// full run and goes on identically; the span by song points is the one a user exports.
+template <int scene>
+std::vector<std::string> sceneStart(const std::vector<std::string>& full) {
+    const std::size_t first = firstWhere(full, [](const auto& l) { return sceneIs(l, scene); });
+    return {"--start", std::to_string(scene), "--until", "#" + std::to_string(first + 140)};
+}
+
+std::vector<std::string> twinPositions(const std::vector<std::string>&) {
+    return {"--at", "8/0", "--until", "9/0"};
+}
+
+const Span spans[] = {
+    {"Scene2", sceneStart<2>}, {"Scene3", sceneStart<3>}, {"Scene4", sceneStart<4>},
+    {"Scene5", sceneStart<5>}, {"Scene6", sceneStart<6>}, {"Position8To9", twinPositions},
+};
+
 // The full run is the one the test driver recorded before this suite started;
-// each scene to start from is a case of its own, so they can run side by side.
-class StartScene : public ::testing::TestWithParam<int> {
+// each span is a case of its own, so they can run side by side.
+class StartScene : public ::testing::TestWithParam<Span> {
   protected:
     static void SetUpTestSuite() {
         full = new Recording;
@@ -61,41 +101,51 @@ class StartScene : public ::testing::TestWithParam<int> {
 };
 Recording* StartScene::full = nullptr;
 
-TEST_P(StartScene, BeginsAsInTheFullRunAndGoesOnIdentically) {
+TEST_P(StartScene, WritesExactlyTheFramesTimelineAndMusicOfThatSpanOfTheFullRun) {
     ASSERT_FALSE(full->timeline.empty()) << "no recorded run in " << full->dir;
-    const int scene = GetParam();
-    const Recording part = record({"--start", std::to_string(scene)});
+    const Span span = GetParam();
+    const std::vector<std::string> options = span.options(full->timeline);
+    const Recording part = record(options);
     ASSERT_EQ(part.result.exitCode, 0) << part.result.err;
-    // Where the scene's first refresh falls in the full run.
-    std::size_t first = 0;
-    while (first < full->timeline.size() &&
-           full->timeline[first].substr(full->timeline[first].rfind(',') + 1) !=
-               std::to_string(scene)) {
-        ++first;
+    ASSERT_FALSE(part.timeline.empty());
+    // Where the span's first refresh falls in the full run: the first with its song
+    // point and scene.
+    const std::size_t first =
+        firstWhere(full->timeline, [&](const auto& l) { return l == part.timeline[0]; });
+    ASSERT_LT(first, full->timeline.size()) << span.name;
+    ASSERT_LE(first + part.timeline.size(), full->timeline.size()) << span.name;
+    if (options[0] == "--start") {
+        EXPECT_TRUE(sceneIs(full->timeline[first], std::stoi(options[1])));
+        EXPECT_FALSE(sceneIs(full->timeline[first - 1], std::stoi(options[1])));
+    } else {
+        EXPECT_TRUE(songAt(full->timeline[first], 8, 0));
+        EXPECT_FALSE(songAt(full->timeline[first - 1], 8, 0));
+        EXPECT_TRUE(songAt(full->timeline[first + part.timeline.size()], 9, 0))
+            << "the span ends just before position 9";
     }
-    ASSERT_LT(first, full->timeline.size()) << "scene " << scene;
-    ASSERT_EQ(part.timeline.size(), full->timeline.size() - first) << "scene " << scene;
     for (std::size_t i = 0; i < part.timeline.size(); ++i) {
-        ASSERT_EQ(part.timeline[i], full->timeline[first + i])
-            << "scene " << scene << ", refresh " << i;
+        ASSERT_EQ(part.timeline[i], full->timeline[first + i]) << span.name << ", refresh " << i;
         // The indexed PNG holds the palette, so equal files mean equal picture and palette.
         ASSERT_EQ(readFile(part.dir + "/" + pngName(i)),
                   readFile(full->dir + "/" + pngName(first + i)))
-            << "scene " << scene << ", refresh " << i;
+            << span.name << ", refresh " << i;
     }
-    // The music from the sample at which that refresh begins, to the end.
+    // The music from the sample at which the first refresh begins to the end of the last.
     const auto whole = readFile(full->dir + "/audio.wav");
     const auto heard = readFile(part.dir + "/audio.wav");
     const std::size_t header = 44;
-    const std::size_t from =
-        header + 4 * static_cast<std::size_t>(platform::refreshEndFrame(first));
-    ASSERT_EQ(heard.size() - header, whole.size() - from) << "scene " << scene;
-    EXPECT_TRUE(std::equal(heard.begin() + header, heard.end(), whole.begin() + from))
-        << "scene " << scene;
+    const auto sample = [](std::size_t refresh) {
+        return 4 * static_cast<std::size_t>(platform::refreshEndFrame(refresh));
+    };
+    ASSERT_EQ(heard.size() - header, sample(first + part.timeline.size()) - sample(first))
+        << span.name;
+    EXPECT_TRUE(
+        std::equal(heard.begin() + header, heard.end(), whole.begin() + header + sample(first)))
+        << span.name;
     std::filesystem::remove_all(part.dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes2To6, StartScene, ::testing::Range(2, 7),
-                         [](const auto& info) { return "Scene" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Spans, StartScene, ::testing::ValuesIn(spans),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

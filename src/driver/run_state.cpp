@@ -1,0 +1,73 @@
+// The registry of mutable state. A scene reads what earlier scenes left only
+// through these: the displayed frame and palette, the working palettes and
+// level, the two work blocks that hold tables or pictures, the pose, the
+// renderer's counters and depth limit, the names' random rows and the clock's
+// values. The atlas is written once at set-up, the geometry buffers are
+// rebuilt by every scene that draws from them and renderTarget is set by every
+// scene before it draws, so none of those is listed.
+#include "driver/run_state.h"
+
+#include <cstring>
+#include <span>
+
+#include "driver/frame_clock.h"
+#include "effects/lookup_renderers.h"
+#include "render3d/geometry.h"
+#include "scenes/object_scene_rules.h"
+#include "scenes/pose.h"
+#include "video/fade.h"
+#include "video/screen.h"
+
+namespace driver {
+
+namespace {
+
+// Fixed pieces first, then the blocks, which exist only between set-up and shutdown.
+std::vector<std::span<std::uint8_t>> pieces() {
+    std::vector<std::span<std::uint8_t>> list;
+    const auto add = [&](void* at, std::size_t bytes) {
+        list.emplace_back(static_cast<std::uint8_t*>(at), bytes);
+    };
+    add(&video::videoMemory, sizeof video::videoMemory);
+    add(&video::loadedPalette, sizeof video::loadedPalette);
+    add(&video::workPalette, sizeof video::workPalette);
+    add(&video::auxPalette, sizeof video::auxPalette);
+    add(&video::fadeLevel, sizeof video::fadeLevel);
+    add(&render3d::depthLimit, sizeof render3d::depthLimit);
+    add(&render3d::meshVertexCount, sizeof render3d::meshVertexCount);
+    add(&render3d::meshFaceCount, sizeof render3d::meshFaceCount);
+    add(&render3d::faceAttrTotal, sizeof render3d::faceAttrTotal);
+    add(&scenes::pose, sizeof scenes::pose);
+    add(&scenes::randomSeed, sizeof scenes::randomSeed);
+    add(&effects::twistTable, sizeof effects::twistTable);
+    add(&refresh, sizeof refresh);
+    for (video::Block* block : {video::workBufferA, video::workBufferB}) {
+        if (block != nullptr) add(block->data(), block->size());
+    }
+    return list;
+}
+
+}  // namespace
+
+void saveRunState(StateSnapshot& snapshot) {
+    snapshot.bytes.clear();
+    for (const auto piece : pieces())
+        snapshot.bytes.insert(snapshot.bytes.end(), piece.begin(), piece.end());
+}
+
+void restoreRunState(const StateSnapshot& snapshot) {
+    std::size_t at = 0;
+    for (const auto piece : pieces()) {
+        if (at + piece.size() > snapshot.bytes.size()) return;
+        std::memcpy(piece.data(), snapshot.bytes.data() + at, piece.size());
+        at += piece.size();
+    }
+}
+
+std::size_t runStateBytes() {
+    std::size_t total = 0;
+    for (const auto piece : pieces()) total += piece.size();
+    return total;
+}
+
+}  // namespace driver

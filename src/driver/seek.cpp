@@ -1,0 +1,188 @@
+// Seeking by replay: the state saved as each scene begins, and a replay of
+// the passes from there with drawing off until the last few. A pass costs a
+// few microseconds without drawing, so any refresh is reached within one.
+#include "driver/seek.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "driver/frame_clock.h"
+#include "driver/run_state.h"
+#include "music/music.h"
+#include "platform/machine.h"
+
+namespace driver {
+
+namespace {
+
+struct SavedScene {
+    bool valid = false;
+    StateSnapshot state;
+};
+std::array<SavedScene, sceneCount + 1> saved;  // index: scene number
+bool exact = true;
+
+// The first refresh of each scene and the run's length, found once from the song.
+struct Landmarks {
+    bool found = false;
+    std::array<std::uint64_t, sceneCount + 2> starts{};  // index: scene number; 7: the end
+};
+Landmarks landmarks;
+
+const Landmarks& findLandmarks() {
+    if (landmarks.found) return landmarks;
+    // A scene ends on the pass that sees its successor's point; that pass's refresh
+    // is its last, and the next one is the successor's first.
+    std::size_t next = 2;
+    landmarks.starts[1] = 0;
+    // A song that never gets there (or none loaded) leaves the rest at the search's end.
+    constexpr std::uint64_t searchEnd = 100000;  // about 24 minutes
+    std::uint64_t k = 0;
+    for (; next <= sceneCount + 1 && k < searchEnd; ++k) {
+        const music::PlayerInfo at = music::songAt(k);
+        const SongMoment point{at.position, at.row};
+        while (next <= sceneCount + 1) {
+            const SongMoment first = next <= sceneCount ? sceneTable[next - 1].firstAt : runEndsAt;
+            if (!(first <= point)) break;
+            landmarks.starts[next++] = k + 1;
+        }
+    }
+    while (next <= sceneCount + 1) landmarks.starts[next++] = k;
+    landmarks.found = true;
+    return landmarks;
+}
+
+}  // namespace
+
+std::uint64_t runRefreshes() {
+    return findLandmarks().starts[sceneCount + 1];
+}
+
+std::uint64_t sceneStart(int n) {
+    return findLandmarks().starts[static_cast<std::size_t>(std::clamp(n, 1, sceneCount + 1))];
+}
+
+int sceneAt(std::uint64_t k) {
+    int n = 1;
+    while (n < sceneCount && sceneStart(n + 1) <= k) ++n;
+    return n;
+}
+
+std::uint64_t firstRefreshAt(SongMoment point) {
+    // The song only moves forward during a run: the first refresh at or past the point.
+    std::uint64_t low = 0, high = runRefreshes();
+    while (low < high) {
+        const std::uint64_t mid = (low + high) / 2;
+        const music::PlayerInfo at = music::songAt(mid);
+        if (point <= SongMoment{at.position, at.row}) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return low;
+}
+
+std::uint64_t rowStep(std::uint64_t k, int rows) {
+    const std::uint64_t last = runRefreshes() - 1;
+    auto sameRow = [](std::uint64_t a, std::uint64_t b) {
+        const music::PlayerInfo x = music::songAt(a), y = music::songAt(b);
+        return x.position == y.position && x.row == y.row;
+    };
+    k = std::min(k, last);
+    for (; rows > 0; --rows) {
+        const std::uint64_t from = k;
+        while (k < last && sameRow(k, from)) ++k;
+    }
+    // Back: to the start of the row shown, then to the start of each row before it.
+    for (; rows < 0; ++rows) {
+        if (k > 0) --k;
+        while (k > 0 && sameRow(k - 1, k)) --k;
+    }
+    return k;
+}
+
+std::uint64_t moveTarget(const video::Move& move, std::uint64_t k) {
+    using Unit = video::Move::Unit;
+    const auto back = [&](std::uint64_t by) { return k > by ? k - by : 0; };
+    switch (move.unit) {
+        case Unit::refresh:
+            return move.steps < 0 ? back(static_cast<std::uint64_t>(-move.steps))
+                                  : clampToRun(k + static_cast<std::uint64_t>(move.steps));
+        case Unit::second: {
+            const std::uint64_t by = static_cast<std::uint64_t>(std::abs(move.steps)) *
+                                     platform::dotClockHz / platform::dotsPerRefresh;
+            return move.steps < 0 ? back(by) : clampToRun(k + by);
+        }
+        case Unit::row:
+            return rowStep(k, move.steps);
+        case Unit::scene: {
+            int n = sceneAt(k);
+            // Back from inside a scene goes to its own start first.
+            if (move.steps < 0 && sceneStart(n) < k) ++n;
+            n = std::clamp(n + move.steps, 1, sceneCount);
+            return sceneStart(n);
+        }
+        case Unit::start:
+            return 0;
+        case Unit::to:
+            return clampToRun(static_cast<std::uint64_t>(std::max(move.steps, 0)));
+    }
+    return k;
+}
+
+std::uint64_t clampToRun(std::uint64_t k) {
+    return std::min(k, runRefreshes() - 1);
+}
+
+bool runIsExact() {
+    return exact;
+}
+
+void markExact(bool isExact) {
+    exact = isExact;
+}
+
+namespace {
+
+// The scene whose saved start a seek to target replays from: the one shown
+// passesDrawnBeforeSeek refreshes before it, or an earlier one if that has no state yet.
+int replayScene(std::uint64_t target) {
+    int n = sceneAt(target >= passesDrawnBeforeSeek ? target - passesDrawnBeforeSeek : 0);
+    while (n > 1 && !saved[static_cast<std::size_t>(n)].valid) --n;
+    return n;
+}
+
+}  // namespace
+
+bool continuesTo(std::uint64_t target, std::uint64_t now) {
+    if (!exact || target <= now) return false;
+    return now + 1 >= sceneStart(replayScene(target));
+}
+
+void sceneBegins(int n) {
+    SavedScene& s = saved[static_cast<std::size_t>(n)];
+    if (s.valid || !exact) return;
+    saveRunState(s.state);
+    // The previous scene's last refresh is the one just returned; the first scene
+    // begins before any.
+    s.state.refresh = n == 1 ? 0 : refresh.index + 1;
+    s.valid = true;
+}
+
+int restoreForSeek(std::uint64_t target) {
+    const int n = replayScene(target);
+    const SavedScene& s = saved[static_cast<std::size_t>(n)];
+    restoreRunState(s.state);
+    beginReplay(s.state.refresh, target);
+    exact = true;
+    return n;
+}
+
+void forgetSceneStates() {
+    for (SavedScene& s : saved) s.valid = false;
+    exact = true;
+}
+
+}  // namespace driver
