@@ -36,14 +36,26 @@ TEST_F(LiveWindow, AQuickTapOfEscapeEndsTheRun) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(LiveWindow, SpacePausesAndResumesAndMinusAndPlusStepTheVolumeShownInTheTitle) {
+TEST_F(LiveWindow, SpacePausesTheKeysMoveThroughTheRunAndMinusAndPlusStepTheVolume) {
     auto run = testing_support::startVorla({"--no-sound", "--scale", "1"}, {display.env(), "", -1});
     const std::string window = display.awaitWindow("^vorla");
     ASSERT_NE(window, "") << run->wait(1).err;
     display.xdotool({"mousemove", "--window", window, "10", "10"});
     // Each key's effect is awaited through the title, so nothing depends on timing.
     display.xdotool({"key", "space"});
-    EXPECT_EQ(display.awaitWindow("^vorla - paused"), window);
+    EXPECT_EQ(display.awaitWindow("^vorla - [0-9]:[0-9][0-9][.][0-9][0-9] .* [0-9]+/[0-9]+ .* "
+                                  "scene 1 - paused"),
+              window);
+    // Paused, the moves still go where they are asked and the title follows them.
+    display.xdotool({"key", "Home"});
+    EXPECT_EQ(display.awaitWindow("^vorla - 0:00[.]00 .* 0/0 .* scene 1 - paused"), window);
+    display.xdotool({"key", "Next"});
+    EXPECT_EQ(display.awaitWindow("^vorla - 0:10[.]2[0-9] .* 2/0 .* scene 2 - paused"), window);
+    display.xdotool({"key", "period"});
+    display.xdotool({"key", "shift+Right"});
+    EXPECT_EQ(display.awaitWindow("^vorla - 0:10[.][0-9][0-9] .* 2/1 .* scene 2 - paused"), window);
+    display.xdotool({"key", "Prior"});
+    EXPECT_EQ(display.awaitWindow("^vorla - 0:10[.]2[0-9] .* 2/0 .* scene 2 - paused"), window);
     display.xdotool({"key", "space"});
     display.xdotool({"key", "minus", "minus", "minus"});
     EXPECT_EQ(display.awaitWindow("^vorla - volume 70%$"), window);

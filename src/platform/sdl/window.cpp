@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/frame_expander.h"
@@ -87,10 +88,18 @@ class WindowDisplay final : public Display {
     }
 
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const RefreshInfo&) override {
+                 const RefreshInfo& info) override {
         // The inspector's wireframe belongs to the refresh: drawn again once it is known.
         if (!shownAtPassEnd_ || inspecting_) show(frame, palette);
         shownAtPassEnd_ = false;
+        shownInfo_ = info;
+        if (paused_ || momentShownUntil_ != 0) updateTitle();
+    }
+
+    std::optional<Move> moveRequested() override {
+        const std::optional<Move> move = move_;
+        move_.reset();
+        return move;
     }
 
     // Puts frame through palette on the screen.
@@ -122,11 +131,15 @@ class WindowDisplay final : public Display {
         while (SDL_PollEvent(&event)) handle(event);
         // Paused: the picture stands and the sound device with it, so no refresh
         // tick comes; the window answers its keys until Space resumes.
-        while (paused_ && !quit_ && !stopSignalled()) {
+        while (paused_ && !quit_ && !move_ && !stopSignalled()) {
             if (SDL_WaitEventTimeout(&event, pausePollMs) != 0) handle(event);
         }
         if (volumeShownUntil_ != 0 && SDL_GetTicks64() >= volumeShownUntil_) {
             volumeShownUntil_ = 0;
+            updateTitle();
+        }
+        if (momentShownUntil_ != 0 && SDL_GetTicks64() >= momentShownUntil_) {
+            momentShownUntil_ = 0;
             updateTitle();
         }
         // A key state, not a queue: Escape held ends the run at the next frame.
@@ -159,12 +172,11 @@ class WindowDisplay final : public Display {
         }
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_i && event.key.repeat == 0)
             toggleInspector();
+        if (event.type == SDL_KEYDOWN) moveKey(event.key);
         if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || options_.sound == nullptr) return;
         switch (event.key.keysym.sym) {
             case SDLK_SPACE:
-                paused_ = !paused_;
-                options_.sound->setPaused(paused_);
-                updateTitle();
+                setPaused(!paused_);
                 if (paused_ && inspecting_) printInspectorSummary();
                 break;
             case SDLK_MINUS:
@@ -220,6 +232,48 @@ class WindowDisplay final : public Display {
         }
     }
 
+    // The keys that move through the run; held, they repeat. A step pauses.
+    void moveKey(const SDL_KeyboardEvent& key) {
+        using Unit = Move::Unit;
+        const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+        std::optional<Move> move;
+        switch (key.keysym.sym) {
+            case SDLK_COMMA:
+                move = Move{Unit::refresh, -1};
+                break;
+            case SDLK_PERIOD:
+                move = Move{Unit::refresh, 1};
+                break;
+            case SDLK_LEFT:
+                move = shift ? Move{Unit::row, -1} : Move{Unit::second, -seekSeconds};
+                break;
+            case SDLK_RIGHT:
+                move = shift ? Move{Unit::row, 1} : Move{Unit::second, seekSeconds};
+                break;
+            case SDLK_PAGEUP:
+                move = Move{Unit::scene, -1};
+                break;
+            case SDLK_PAGEDOWN:
+                move = Move{Unit::scene, 1};
+                break;
+            case SDLK_HOME:
+                move = Move{Unit::start, 0};
+                break;
+            default:
+                return;
+        }
+        if (move->unit == Unit::refresh && !paused_) setPaused(true);
+        move_ = move;
+        momentShownUntil_ = SDL_GetTicks64() + volumeShownMs;
+    }
+
+    void setPaused(bool paused) {
+        paused_ = paused;
+        momentShownUntil_ = 0;  // playing on, the title is the name again
+        if (options_.sound != nullptr) options_.sound->setPaused(paused_);
+        updateTitle();
+    }
+
     void changeVolume(int step) {
         volume_ = std::clamp(volume_ + step, 0, fullVolume);
         options_.sound->setOutputVolume(volume_);
@@ -227,15 +281,30 @@ class WindowDisplay final : public Display {
         updateTitle();
     }
 
-    // "vorla", with the pause or a volume just changed after it.
+    // "vorla", with the moment shown while paused or just moved to, or a volume just
+    // changed: "vorla - 0:41.30 · 8/12 · scene 4 - paused (Space resumes)".
     void updateTitle() {
+        if (window_ == nullptr) return;
         std::string text = title;
+        if (paused_ || momentShownUntil_ != 0) text += " - " + moment(shownInfo_);
         if (paused_) {
             text += " - paused (Space resumes)";
         } else if (volumeShownUntil_ != 0) {
             text += " - volume " + std::to_string(volume_) + "%";
         }
         SDL_SetWindowTitle(window_, text.c_str());
+    }
+
+    // m:ss.cc of the refresh's start, song position/row, scene.
+    static std::string moment(const RefreshInfo& info) {
+        const auto hundredths = static_cast<long long>(
+            (info.index * dotsPerRefresh * 100 + dotClockHz / 2) / dotClockHz);
+        char text[64];
+        std::snprintf(text, sizeof text, "%lld:%02lld.%02lld \u00b7 %u/%u \u00b7 scene %d",
+                      hundredths / 6000, hundredths / 100 % 60, hundredths % 100,
+                      static_cast<unsigned>(info.position), static_cast<unsigned>(info.row),
+                      info.scene);
+        return text;
     }
 
     void showCursorUnlessFullscreen() {
@@ -320,6 +389,7 @@ class WindowDisplay final : public Display {
     static constexpr int volumeStep = 10;  // percent
     static constexpr int fullVolume = 100;
     static constexpr int pausePollMs = 100;  // how soon a stop signal is seen while paused
+    static constexpr int seekSeconds = 5;    // Left and Right
 
     // False where GL can only be a software rasteriser: Mesa told to be one, or
     // no GPU device node (an X server such as Xvfb, a remote or virtual machine).
@@ -451,6 +521,9 @@ class WindowDisplay final : public Display {
     bool inspecting_ = false;      // I: the inspector's wireframe is drawn over the picture
     int volume_ = fullVolume;
     Uint64 volumeShownUntil_ = 0;  // SDL ticks; 0: the title shows no volume
+    Uint64 momentShownUntil_ = 0;  // SDL ticks; 0: the title shows no moment unless paused
+    std::optional<Move> move_;     // asked for, not yet taken by the driver
+    RefreshInfo shownInfo_{};
     video::Block shownFrame_{};
     video::Palette shownPalette_{};
 };
