@@ -2,7 +2,6 @@
 // user would drive it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/run_program.h"
@@ -16,9 +15,7 @@ class LiveWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         if (display.available()) return;
-        // Where the window must be tested (CI), a missing display is a failure.
-        const char* required = std::getenv("VORLA_WINDOW_TESTS");
-        if (required != nullptr && std::string(required) == "required") FAIL() << display.why();
+        if (VirtualDisplay::required()) FAIL() << display.why();
         GTEST_SKIP() << display.why();
     }
     VirtualDisplay display;

@@ -69,7 +69,10 @@ TEST(Screenshot, NameSaysTheLocalTimeToTheMillisecond) {
 
 TEST(Screenshot, F12SavesThePictureShownAtTheWindowsScale) {
     const testing_support::VirtualDisplay x;
-    if (!x.available()) GTEST_SKIP() << x.why();
+    if (!x.available()) {
+        if (testing_support::VirtualDisplay::required()) FAIL() << x.why();
+        GTEST_SKIP() << x.why();
+    }
     const std::string dir = testing_support::freshOutputDir("screenshot");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);

@@ -7,10 +7,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/offline/child_process.h"
 
 namespace testing_support {
+
+bool VirtualDisplay::required() {
+    const char* setting = std::getenv("VORLA_WINDOW_TESTS");
+    return setting != nullptr && std::string(setting) == "required";
+}
 
 VirtualDisplay::VirtualDisplay() {
     const std::string xvfb = platform::findProgram("Xvfb");

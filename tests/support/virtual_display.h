@@ -19,6 +19,9 @@ class VirtualDisplay {
 
     /// False when Xvfb or xdotool is missing or would not start; why() says which.
     bool available() const { return !name_.empty() && !xdotool_.empty(); }
+    /// True where the window's tests must run (VORLA_WINDOW_TESTS=required, as in CI):
+    /// there a display that is not available fails the test instead of skipping it.
+    static bool required();
     std::string why() const { return why_; }
     /// ":N", for DISPLAY.
     const std::string& name() const { return name_; }
