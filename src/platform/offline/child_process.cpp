@@ -173,22 +173,4 @@ void ChildProcess::terminate() {
     pid_ = -1;
 }
 
-std::string ChildProcess::lastErrorLine() {
-    if (errors_ == nullptr) return "";
-    std::fflush(errors_);
-    std::rewind(errors_);
-    std::string line, last;
-    int c = 0;
-    while ((c = std::fgetc(errors_)) != EOF) {
-        if (c == '\n' || c == '\r') {
-            if (!line.empty()) last = line;
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    if (!line.empty()) last = line;
-    return last;
-}
-
 }  // namespace platform

@@ -346,7 +346,7 @@ bool isRecordingFile(std::string name) {
 // The first n bytes of file, fewer if it is shorter.
 std::vector<std::uint8_t> startOf(const std::filesystem::path& file, std::size_t n) {
     std::vector<std::uint8_t> bytes(n);
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
     if (f == nullptr) return {};
     bytes.resize(std::fread(bytes.data(), 1, n, f));
     (void)std::fclose(f);  // read only

@@ -4,9 +4,6 @@
 // reported are those sounding as it begins.
 #include "platform/offline/recorder.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "platform/module_player.h"
+#include "platform/offline/terminal.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
@@ -83,14 +81,7 @@ struct Recorder::State {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
 
-    static int terminalColumns() {
-        winsize size{};
-        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-        return defaultColumns;
-    }
-
     static constexpr const char* clearToEnd = "\x1b[K";  // what a longer line before left
-    static constexpr int defaultColumns = 80;
     static constexpr std::uint64_t progressEvery = 35;  // refreshes between redraws: twice a second
 };
 
