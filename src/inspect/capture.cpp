@@ -25,6 +25,7 @@ void reserve(PassCapture& pass) {
     for (MeshCapture& m : pass.meshes) {
         m.vertices.reserve(render3d::maxVertices);
         m.faces.reserve(render3d::maxFaces);
+        m.image.reserve(video::screenBytes);
     }
 }
 
@@ -57,7 +58,7 @@ void copyMeshDraw(const render3d::MeshDraw& draw, MeshCapture& m) {
         }
         m.faces.push_back(out);
     }
-    std::copy_n(draw.target->begin(), video::screenBytes, m.image.begin());
+    m.image.assign(draw.target->begin(), draw.target->begin() + video::screenBytes);
 }
 
 class Capture final : public render3d::MeshTap,
@@ -82,8 +83,12 @@ class Capture final : public render3d::MeshTap,
         l.drawn = true;
         l.draw = draw;
         l.twist = effects::twistTable;
-        std::copy_n(video::workBufferA->begin(), video::screenBytes, l.distance.begin());
-        std::copy_n(video::workBufferB->begin(), video::screenBytes, l.angle.begin());
+        if (tablesScene_ != lastShown_.scene) {
+            std::copy_n(video::workBufferA->begin(), video::screenBytes, distance_.begin());
+            std::copy_n(video::workBufferB->begin(), video::screenBytes, angle_.begin());
+            tablesScene_ = lastShown_.scene;
+            ++tablesVersion_;
+        }
         // The tunnels draw straight into the displayed frame: that is their present.
         if (draw.kind != effects::LookupKind::lookupToTarget) presented();
     }
@@ -110,14 +115,21 @@ class Capture final : public render3d::MeshTap,
     }
 
     void refreshShown(const video::RefreshInfo& info) override {
+        // A new picture: its pass becomes the one shown (the older one is overwritten
+        // by the next presentation); the same picture again needs no copy.
         if (shownPresentation_ != presentations_) {
-            copyPass(onScreen_, shown_.pass);
+            std::swap(onScreen_, shown_.pass);
             shownPresentation_ = presentations_;
+            std::copy_n(video::videoMemory.begin(), video::screenBytes, shown_.picture.begin());
+            if (shownTables_ != tablesVersion_ && shown_.pass.lookup.drawn) {
+                shown_.distance = distance_;
+                shown_.angle = angle_;
+                shownTables_ = tablesVersion_;
+            }
         }
         shown_.valid = true;
         shown_.info = info;
         ++shown_.refreshesShown;
-        std::copy_n(video::videoMemory.begin(), video::screenBytes, shown_.picture.begin());
         shown_.loaded = video::loadedPalette;
         shown_.work = video::workPalette;
         shown_.aux = video::auxPalette;
@@ -155,24 +167,6 @@ class Capture final : public render3d::MeshTap,
     const std::array<RowLevels, songRows>& levels() const { return levels_; }
 
   private:
-    // Copies what the readers need, keeping each vector's reserved storage.
-    static void copyPass(const PassCapture& from, PassCapture& to) {
-        to.saw = from.saw;
-        to.meshCount = from.meshCount;
-        for (std::size_t i = 0; i < from.meshCount; ++i) {
-            const MeshCapture& f = from.meshes[i];
-            MeshCapture& t = to.meshes[i];
-            t.shaded = f.shaded;
-            t.pose = f.pose;
-            t.shift = f.shift;
-            t.faceCount = f.faceCount;
-            t.vertices.assign(f.vertices.begin(), f.vertices.end());
-            t.faces.assign(f.faces.begin(), f.faces.end());
-            t.image = f.image;
-        }
-        to.lookup = from.lookup;
-    }
-
     PassCapture drawing_;   // the pass being drawn
     PassCapture onScreen_;  // the pass whose picture was presented last
     std::uint64_t presentations_ = 0;
@@ -187,6 +181,10 @@ class Capture final : public render3d::MeshTap,
     bool timing_ = false;  // a refresh was shown and its pass has not ended yet
     std::array<double, passesKept> costs_{};
     std::size_t costCount_ = 0;
+    video::Block distance_{}, angle_{};
+    int tablesScene_ = -1;  // the scene whose tables distance_ and angle_ hold
+    std::uint64_t tablesVersion_ = 0;
+    std::uint64_t shownTables_ = 0;
 };
 
 // Made on first use (about 1.5 MB, which a run that never inspects does not
@@ -231,8 +229,10 @@ const video::Palette& basePalette() {
 bool overlapMask(const ShownCapture& c, video::Block& mask) {
     const PassCapture& p = c.pass;
     if (p.meshCount < 2 || !p.meshes[0].shaded || !p.meshes[1].shaded) return false;
-    mask = p.meshes[0].image;
-    scenes::makeOverlapMask(mask, p.meshes[1].image);
+    static video::Block caster{};
+    std::copy(p.meshes[0].image.begin(), p.meshes[0].image.end(), mask.begin());
+    std::copy(p.meshes[1].image.begin(), p.meshes[1].image.end(), caster.begin());
+    scenes::makeOverlapMask(mask, caster);
     return true;
 }
 

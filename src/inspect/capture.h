@@ -36,16 +36,16 @@ struct MeshCapture {
     std::uint16_t faceCount = 0;           ///< faces tested
     std::vector<render3d::Vec3> vertices;  ///< transformedVertices after the draw
     std::vector<DrawnFace> faces;          ///< the faces drawn, back to front
-    video::Block image{};                  ///< the target block once the draw was done
+    /// The target block's 64,000 visible bytes once the draw was done (held on the heap,
+    /// so that passes change places without copying pictures).
+    std::vector<std::uint8_t> image;
 };
 
-/// One finished lookup render, with the tables it read.
+/// One finished lookup render.
 struct LookupCapture {
     bool drawn = false;
     effects::LookupDraw draw{};
     std::array<std::uint8_t, effects::twistEntries> twist{};  ///< twistTable as read
-    video::Block distance{};  ///< the distance table (first 64,000 bytes of workBufferA)
-    video::Block angle{};     ///< the angle table (first 64,000 bytes of workBufferB)
 };
 
 /// The most mesh draws a pass makes (the twin scene: two shaded copies, one mapped).
@@ -66,6 +66,9 @@ struct ShownCapture {
     std::uint64_t refreshesShown = 0;  ///< refreshes shown since the capture was armed
     PassCapture pass;                  ///< the pass whose picture is in videoMemory
     video::Block picture{};            ///< videoMemory's first 64,000 bytes as shown
+    /// The tables the scene's lookup renders read (distance: workBufferA, angle:
+    /// workBufferB), copied at its first render: a scene builds them before its loop.
+    video::Block distance{}, angle{};
     video::Palette loaded{}, work{}, aux{};
     std::int16_t fadeLevel = 0;
     std::int16_t flashLevel = 0;  ///< the tunnels' inverse flash as loaded, 0..64

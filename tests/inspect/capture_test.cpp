@@ -129,6 +129,10 @@ std::vector<std::uint8_t> visible(const video::Block& b) {
     return {b.begin(), b.begin() + video::screenBytes};
 }
 
+const std::vector<std::uint8_t>& visible(const std::vector<std::uint8_t>& image) {
+    return image;
+}
+
 class Capture : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -192,8 +196,8 @@ TEST_F(Capture, LookupScenesRedrawFromTheCapturedTablesAndScroll) {
         EXPECT_EQ(l.draw.kind, c.kind);
         EXPECT_EQ(at(c.moment).pass.meshCount, 0u);
         c.build();
-        EXPECT_EQ(visible(l.distance), visible(*video::workBufferA));
-        EXPECT_EQ(visible(l.angle), visible(*video::workBufferB));
+        EXPECT_EQ(visible(at(c.moment).distance), visible(*video::workBufferA));
+        EXPECT_EQ(visible(at(c.moment).angle), visible(*video::workBufferB));
         effects::twistTable = l.twist;
         video::Block out{};
         video::renderTarget = &out;

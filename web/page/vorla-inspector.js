@@ -519,19 +519,21 @@
         readout.textContent = `colour ${i}: loaded (${c(data.loaded)}), base (${c(data.base)}), work (${c(data.work)})` +
           ` of 63\n${usage(i)}\nfade level ${info[3]}` + (info[5] ? `, flash ${info[4]}` : "");
       });
-      const curve = canvas(1152, 140);
+      // Two song rows a pixel: the 18 positions of the run side by side.
+      const curve = canvas(576, 140);
       curve.style.width = "100%";
+      curve.style.maxWidth = "576px";
       const g = curve.getContext("2d");
       g.fillStyle = "#08080c";
-      g.fillRect(0, 0, 1152, 140);
+      g.fillRect(0, 0, 576, 140);
       const levels = data.levels;
-      const y = (v) => 130 - (v / 64) * 120;
+      const y = (v) => 124 - (v / 64) * 116;
       for (let p = 0; p <= 18; p++) {
         g.fillStyle = "#22222a";
-        g.fillRect(p * 64, 0, 1, 140);
-        g.fillStyle = "#55556a";
+        g.fillRect(p * 32, 0, 1, 140);
+        g.fillStyle = "#8a8a98";
         g.font = "10px sans-serif";
-        if (p < 18) g.fillText(String(p), p * 64 + 2, 138);
+        if (p < 18) g.fillText(String(p), p * 32 + 3, 137);
       }
       for (const [offset, colour] of [[0, "#7ad"], [1, "#fa5"]]) {
         g.strokeStyle = colour;
@@ -541,15 +543,15 @@
         for (let r = 0; r < 1152; r++) {
           const v = levels[r * 2 + offset];
           if (v < 0) { down = false; continue; }
-          if (down) g.lineTo(r + 0.5, y(v));
-          else g.moveTo(r + 0.5, y(v));
+          if (down) g.lineTo(r / 2, y(v));
+          else g.moveTo(r / 2, y(v));
           down = true;
         }
         g.stroke();
       }
       const now = info[1] * 64 + info[2];
       g.fillStyle = "#fff";
-      g.fillRect(now, 0, 2, 140);
+      g.fillRect(Math.floor(now / 2), 0, 2, 140);
       body.append(sw, readout, el("div", { className: "label" },
         ["fade level (blue) and flash (orange) over the song, by order position; white: now; rows not yet played stay empty"]), curve);
     },

@@ -59,7 +59,7 @@ void sendMesh(std::size_t k, const inspect::MeshCapture& m) {
         for (const auto& t : f.texture) faces.insert(faces.end(), {t[0], t[1]});
     }
     sendInts(("faces" + suffix).c_str(), faces);
-    sendBytes(("image" + suffix).c_str(), m.image, video::screenBytes);
+    jsReceiveBytes(("image" + suffix).c_str(), m.image.data(), static_cast<int>(m.image.size()));
 }
 
 }  // namespace
@@ -87,8 +87,8 @@ EMSCRIPTEN_KEEPALIVE int vorla_inspect_publish() {
     sendBytes("base", inspect::basePalette());
     sendBytes("atlas", inspect::atlas());
     if (l.drawn) {
-        sendBytes("distance", l.distance, video::screenBytes);
-        sendBytes("angle", l.angle, video::screenBytes);
+        sendBytes("distance", c.distance, video::screenBytes);
+        sendBytes("angle", c.angle, video::screenBytes);
         sendBytes("twist", l.twist);
     }
     for (std::size_t k = 0; k < pass.meshCount; ++k) sendMesh(k, pass.meshes[k]);
