@@ -38,10 +38,10 @@
   body.inspecting #inspector { display: block; }
   @media (orientation: landscape) {
     #inspector { top: 0; right: 0; bottom: 0; width: 46vw; border-left: 1px solid #2a2a34; }
-    body.inspecting #stage { right: 46vw; } }
+    body.inspecting #stage, body.inspecting #bar { right: 46vw; } }
   @media (orientation: portrait) {
     #inspector { left: 0; right: 0; bottom: 0; height: 55vh; border-top: 1px solid #2a2a34; }
-    body.inspecting #stage { bottom: 55vh; } }
+    body.inspecting #stage, body.inspecting #bar { bottom: 55vh; } }
   #inspector nav { display: flex; flex-wrap: wrap; gap: 4px; margin: 0 90px 6px 0; }
   #inspector nav button { font: inherit; font-size: 12px; background: #1c1c24; color: #a8a8b4;
     border: 1px solid #33333c; border-radius: 3px; padding: 3px 7px; cursor: pointer; }
@@ -425,6 +425,13 @@
       const play = el("button", { textContent: "play" });
       const readout = el("div", { className: "readout" });
       body.append(c, el("div", { className: "controls" }, [back, slider, forward, play]), readout);
+      const drawn = data["image" + mesh.index];
+      if (drawn && data.info[0] === 2) {
+        // The greetings scene draws the name over the finished object, in the same block.
+        const before = canvas(W, H);
+        paintIndices(before, drawn, data.loaded, W, H);
+        body.append(el("div", { className: "label" }, ["the object as the renderer left it, before the name was drawn over it"]), before);
+      }
       let minKey = Infinity;
       let maxKey = -Infinity;
       for (let k = 0; k < count; k++) {
@@ -628,17 +635,6 @@
     overlayDraw(ctx, overlay.width / W);
   }
 
-  // The stage is narrower with the panel open: the picture keeps a whole scale that fits it.
-  function fitPicture() {
-    const s = screenCanvas();
-    const stage = document.getElementById("stage");
-    if (!s || !stage) return;
-    const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min((stage.clientWidth * ratio) / W, (stage.clientHeight * ratio) / H)));
-    s.style.width = (W * scale) / ratio + "px";
-    s.style.height = (H * scale) / ratio + "px";
-  }
-
   // --- building the panel ---------------------------------------------------
 
   function applicable(v) {
@@ -675,6 +671,9 @@
     if (!data.info) {
       body.append(unavailable("Nothing captured yet: the inspector sees a pass once a picture has been shown since the run began."));
     } else {
+      // While the demo plays, the module may be a refresh or two ahead of the canvas.
+      if (status && data.info[11] !== status.refresh)
+        body.append(unavailable(`These views are of refresh ${data.info[11]}, the newest the demo drew; pause to see the one on the canvas.`));
       render[view](body);
     }
     placeOverlay();
@@ -706,11 +705,9 @@
       if (playing) clearInterval(playing);
       playing = 0;
     }
-    fitPicture();
-    requestAnimationFrame(() => {
-      fitPicture();
-      placeOverlay();
-    });
+    // The stage is narrower with the panel open: the page fits the picture to it again.
+    window.dispatchEvent(new Event("resize"));
+    requestAnimationFrame(placeOverlay);
     api.open = open;
   }
 
@@ -788,8 +785,5 @@
     if (e.clientX < r.left || e.clientY < r.top || e.clientX >= r.right || e.clientY >= r.bottom) return;
     hoverHandlers.picture(Math.floor(((e.clientX - r.left) / r.width) * W), Math.floor(((e.clientY - r.top) / r.height) * H));
   });
-  window.addEventListener("resize", () => requestAnimationFrame(() => {
-    if (open) fitPicture();
-    placeOverlay();
-  }));
+  window.addEventListener("resize", () => requestAnimationFrame(placeOverlay));
 })();

@@ -11,6 +11,7 @@
 
 #include "inspect/capture.h"
 #include "inspect/cues.h"
+#include "platform/web/page.h"
 
 namespace {
 
@@ -76,10 +77,10 @@ EMSCRIPTEN_KEEPALIVE int vorla_inspect_publish() {
     if (!c.valid) return 0;
     const inspect::PassCapture& pass = c.pass;
     const inspect::LookupCapture& l = pass.lookup;
-    sendInts("info",
-             {c.info.scene, c.info.position, c.info.row, c.fadeLevel, c.flashLevel,
-              c.flashing ? 1 : 0, static_cast<std::int32_t>(pass.meshCount), l.drawn ? 1 : 0,
-              static_cast<std::int32_t>(l.draw.kind), l.draw.base, l.draw.scroll});
+    sendInts("info", {c.info.scene, c.info.position, c.info.row, c.fadeLevel, c.flashLevel,
+                      c.flashing ? 1 : 0, static_cast<std::int32_t>(pass.meshCount),
+                      l.drawn ? 1 : 0, static_cast<std::int32_t>(l.draw.kind), l.draw.base,
+                      l.draw.scroll, static_cast<std::int32_t>(platform::web::refreshesTicked)});
     sendBytes("picture", c.picture, video::screenBytes);
     sendBytes("loaded", c.loaded);
     sendBytes("work", c.work);
