@@ -30,19 +30,37 @@ constexpr int largeEm = 1024;
 constexpr double strokeThinningEm = 0.03;
 constexpr FT_Pos thinning = -static_cast<FT_Pos>(strokeThinningEm * largeEm * 64);
 
-/// Coverage (0..1) from which a pixel takes each nibble; below the lowest it
-/// stays transparent and is left to the outline.
-constexpr double bodyCoverage = 0.80;
-constexpr double edgeHighCoverage = 0.60;
-constexpr double edgeMidCoverage = 0.40;
-constexpr double edgeLowCoverage = 0.20;
+/// Coverage, in percent, from which a pixel takes each nibble; below the lowest
+/// it stays transparent and is left to the outline.
+constexpr int bodyCoverage = 80;
+constexpr int edgeHighCoverage = 60;
+constexpr int edgeMidCoverage = 40;
+constexpr int edgeLowCoverage = 20;
 
 /// Strip row edges (0 = top of row 0) the font's reference heights land on;
 /// the body lies one row inside the outline rows of strip.h.
-constexpr double ascenderEdge = ascenderTopRow + 1;   // top of 'l'
-constexpr double xHeightEdge = xHeightTopRow + 1;     // top of 'x'
-constexpr double baselineEdge = baselineOutlineRow;   // baseline
-constexpr double descenderEdge = descenderBottomRow;  // bottom of 'p'
+constexpr int ascenderEdge = ascenderTopRow + 1;   // top of 'l'
+constexpr int xHeightEdge = xHeightTopRow + 1;     // top of 'x'
+constexpr int baselineEdge = baselineOutlineRow;   // baseline
+constexpr int descenderEdge = descenderBottomRow;  // bottom of 'p'
+
+/// A height or a position as an exact fraction, numerator over a positive
+/// denominator: every edge below is one, so that rounding it to whole large
+/// pixels gives the same pixel on every machine, whatever its floating point.
+struct Fraction {
+    std::int64_t numerator, denominator;
+    /// The nearest whole number, halves away from zero (as std::lround).
+    int rounded() const {
+        const std::int64_t twice = 2 * (numerator < 0 ? -numerator : numerator) + denominator;
+        const auto magnitude = static_cast<int>(twice / (2 * denominator));
+        return numerator < 0 ? -magnitude : magnitude;
+    }
+};
+
+/// a + (b - a) * t for t = tNumerator / tDenominator, exactly.
+Fraction lerp(int a, int b, int tNumerator, int tDenominator) {
+    return {std::int64_t{a} * tDenominator + std::int64_t{b - a} * tNumerator, tDenominator};
+}
 
 /// A letter rendered large: 8-bit coverage with a summed-area table for box sums.
 struct LargeGlyph {
@@ -118,36 +136,40 @@ std::optional<LargeGlyph> renderLarge(FT_Face face, char letter, std::string& er
 /// between the bands and is dropped, so round and flat letters share their top
 /// and bottom rows and the outline rows stay where the layout wants them.
 struct RowMap {
-    double ascender;     // top of 'l'
-    double roundTop;     // top of 'o'
-    double xHeight;      // top of 'x'
-    double roundBottom;  // bottom of 'o', at or below the baseline
-    double descender;    // bottom of 'p'
+    int ascender;     // top of 'l'
+    int roundTop;     // top of 'o'
+    int xHeight;      // top of 'x'
+    int roundBottom;  // bottom of 'o', at or below the baseline
+    int descender;    // bottom of 'p'
 
     /// Heights of the top and bottom edges of strip row `row`.
-    std::pair<double, double> span(int row) const {
-        const auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    std::pair<Fraction, Fraction> span(int row) const {
         if (row < xHeightEdge) {
-            const double perRow = 1.0 / (xHeightEdge - ascenderEdge);
-            return {lerp(roundTop, ascender, (xHeightEdge - row) * perRow),
-                    lerp(roundTop, ascender, (xHeightEdge - row - 1) * perRow)};
+            const int rows = xHeightEdge - ascenderEdge;
+            return {lerp(roundTop, ascender, xHeightEdge - row, rows),
+                    lerp(roundTop, ascender, xHeightEdge - row - 1, rows)};
         }
         if (row < baselineEdge) {
-            const double perRow = 1.0 / (baselineEdge - xHeightEdge);
-            return {lerp(0, xHeight, (baselineEdge - row) * perRow),
-                    lerp(0, xHeight, (baselineEdge - row - 1) * perRow)};
+            const int rows = baselineEdge - xHeightEdge;
+            return {lerp(0, xHeight, baselineEdge - row, rows),
+                    lerp(0, xHeight, baselineEdge - row - 1, rows)};
         }
-        const double perRow = 1.0 / (descenderEdge - baselineEdge);
-        return {lerp(roundBottom, descender, (row - baselineEdge) * perRow),
-                lerp(roundBottom, descender, (row + 1 - baselineEdge) * perRow)};
+        const int rows = descenderEdge - baselineEdge;
+        return {lerp(roundBottom, descender, row - baselineEdge, rows),
+                lerp(roundBottom, descender, row + 1 - baselineEdge, rows)};
     }
 };
 
-std::uint8_t quantise(double coverage) {
-    if (coverage >= bodyCoverage) return nibbleBody;
-    if (coverage >= edgeHighCoverage) return nibbleEdgeHigh;
-    if (coverage >= edgeMidCoverage) return nibbleEdgeMid;
-    if (coverage >= edgeLowCoverage) return nibbleEdgeLow;
+/// The nibble of a pixel whose box of area large pixels sums to sum (each 0..255).
+std::uint8_t quantise(std::uint64_t sum, std::uint64_t area) {
+    // sum / (255 * area) >= percent / 100, in whole numbers.
+    const auto atLeast = [&](int percent) {
+        return 100 * sum >= static_cast<std::uint64_t>(percent) * 255 * area;
+    };
+    if (atLeast(bodyCoverage)) return nibbleBody;
+    if (atLeast(edgeHighCoverage)) return nibbleEdgeHigh;
+    if (atLeast(edgeMidCoverage)) return nibbleEdgeMid;
+    if (atLeast(edgeLowCoverage)) return nibbleEdgeLow;
     return nibbleClear;
 }
 
@@ -159,9 +181,14 @@ void drawLetter(const LargeGlyph& glyph, const RowMap& rowMap, int g, StripPixel
     const int cellColumns = span.bytes * 2;
     if (cellColumns < 3) return;
 
-    const double inkWidth = glyph.inkRight - glyph.inkLeft;
-    const auto columnToX = [&](double column) {
-        return glyph.inkLeft + (column - 1.0) * inkWidth / (cellColumns - 2);
+    // Column c of the cell's inner columns starts at inkLeft + (c - 1) * inkWidth / (cellColumns -
+    // 2).
+    const int inkWidth = glyph.inkRight - glyph.inkLeft;
+    const auto columnToX = [&](int column) {
+        return Fraction{
+            std::int64_t{glyph.inkLeft} * (cellColumns - 2) + std::int64_t{column - 1} * inkWidth,
+            cellColumns - 2}
+            .rounded();
     };
 
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(cellColumns) * stripRows, nibbleClear);
@@ -172,15 +199,19 @@ void drawLetter(const LargeGlyph& glyph, const RowMap& rowMap, int g, StripPixel
     for (int row = ascenderTopRow + 1; row < descenderBottomRow; ++row) {
         // Large-bitmap rows grow downwards from glyph.top.
         const auto [top, bottom] = rowMap.span(row);
-        const int y0 = static_cast<int>(std::lround(glyph.top - top));
-        const int y1 = static_cast<int>(std::lround(glyph.top - bottom));
+        const auto below = [&](Fraction height) {  // glyph.top - height
+            return Fraction{std::int64_t{glyph.top} * height.denominator - height.numerator,
+                            height.denominator}
+                .rounded();
+        };
+        const int y0 = below(top), y1 = below(bottom);
         for (int column = 1; column <= cellColumns - 2; ++column) {
-            const int x0 = static_cast<int>(std::lround(columnToX(column))) - glyph.left;
-            const int x1 = static_cast<int>(std::lround(columnToX(column + 1))) - glyph.left;
-            const double area = static_cast<double>(x1 - x0) * (y1 - y0);
-            if (area <= 0) continue;
-            at(column, row) =
-                quantise(static_cast<double>(glyph.boxSum(x0, x1, y0, y1)) / (255.0 * area));
+            const int x0 = columnToX(column) - glyph.left;
+            const int x1 = columnToX(column + 1) - glyph.left;
+            if (x1 <= x0 || y1 <= y0) continue;
+            const auto area =
+                static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+            at(column, row) = quantise(glyph.boxSum(x0, x1, y0, y1), area);
         }
     }
 
@@ -261,11 +292,8 @@ std::optional<StripPixels> rasteriseStrip(const std::string& fontPath, std::stri
         if (error.empty()) {
             const auto& x = glyphs['x' - 'a'];
             const auto& o = glyphs['o' - 'a'];
-            const RowMap rowMap{static_cast<double>(glyphs['l' - 'a'].inkTop),
-                                static_cast<double>(std::max(o.inkTop, x.inkTop)),
-                                static_cast<double>(x.inkTop),
-                                static_cast<double>(std::min(o.inkBottom, 0)),
-                                static_cast<double>(glyphs['p' - 'a'].inkBottom)};
+            const RowMap rowMap{glyphs['l' - 'a'].inkTop, std::max(o.inkTop, x.inkTop), x.inkTop,
+                                std::min(o.inkBottom, 0), glyphs['p' - 'a'].inkBottom};
             StripPixels pixels(static_cast<std::size_t>(stripColumns) * stripRows, nibbleClear);
             for (int g = 0; g < letterCount - 1; ++g)
                 drawLetter(glyphs[static_cast<std::size_t>(g)], rowMap, g, pixels);

@@ -396,9 +396,14 @@ Piece finalCross() {
             return angleOf(outline[static_cast<std::size_t>(k % outlineCount)], start) +
                    (k >= outlineCount ? turn : 0.0);
         };
+        // Angles are compared in whole nanoradians: an outline point and a hole
+        // point on the same ray (at 0, 90, 180 and 270 degrees) then tie on every
+        // machine, however its floating point rounds the last bits of atan2.
+        const auto quantum = [](double angle) { return std::llround(angle * 1e9); };
         while (i < outlineCount || j < holeSides) {
             const bool stepOutline =
-                j >= holeSides || (i < outlineCount && outlineAngle(i + 1) <= holeAngle(j + 1));
+                j >= holeSides ||
+                (i < outlineCount && quantum(outlineAngle(i + 1)) <= quantum(holeAngle(j + 1)));
             if (stepOutline) {
                 p.addFace(o(layer, i), o(layer, i + 1), h(layer, jStart + j), front);
                 ++i;
