@@ -94,6 +94,8 @@ class WindowDisplay final : public Display {
         shownAtPassEnd_ = false;
         shownInfo_ = info;
         if (paused_ || momentShownUntil_ != 0) updateTitle();
+        // A step while paused shows a new refresh: the inspector tells of its pass.
+        if (paused_ && inspecting_) printInspectorSummary();
     }
 
     std::optional<Move> moveRequested() override {
