@@ -78,6 +78,7 @@ int runDemo(const RunSpan& span) {
     restoreRunState(processStart);
     resetClock();
     forgetSceneStates();
+    offerLandmarks();
     endRunBefore(span.until);
 
     const bool later = span.from > 0 || span.fromScene > 1;

@@ -114,7 +114,15 @@ void waitFrame() {
     video::showPassEnd();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large frameDelta.
-    while (tickCount.load() == 0) music::awaitRetrace(tickCount);
+    while (tickCount.load() == 0) {
+        music::awaitRetrace(tickCount);
+        // A page paused by its audio output ticks no refresh, but may still be moved.
+        if (tickCount.load() != 0) break;
+        if (const auto move = video::moveRequested()) {
+            beginSeek(moveTarget(*move, refresh.index));
+            if (replay.active && !replayStep()) return;
+        }
+    }
     refresh.delta = tickCount.exchange(0);
     const music::PlayerInfo info = music::getPlayerInfo();
     refresh.index = info.refresh;

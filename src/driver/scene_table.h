@@ -29,6 +29,15 @@ inline constexpr int sceneCount = 6;
 /// The six scenes in order.
 extern const std::array<SceneEntry, sceneCount> sceneTable;
 
+/// A cue of the run worth marking on a slider: a song point and what happens there.
+struct Cue {
+    SongMoment at;
+    const char* name;
+};
+
+/// The scenes' cues in song order, as their rules time them.
+extern const std::array<Cue, 14> cues;
+
 /// The point at which the last scene ends and the run with it.
 inline constexpr SongMoment runEndsAt{18, 0};
 

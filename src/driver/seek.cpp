@@ -53,6 +53,16 @@ const Landmarks& findLandmarks() {
     return landmarks;
 }
 
+// The landmarks as a display's slider marks them.
+void publishLandmarks() {
+    platform::RunLandmarks& out = platform::runLandmarks;
+    out.refreshes = runRefreshes();
+    out.scenes.clear();
+    out.cues.clear();
+    for (const SceneEntry& s : sceneTable) out.scenes.push_back({sceneStart(s.number), s.name});
+    for (const Cue& c : cues) out.cues.push_back({firstRefreshAt(c.at), c.name});
+}
+
 }  // namespace
 
 std::uint64_t runRefreshes() {
@@ -178,6 +188,10 @@ int restoreForSeek(std::uint64_t target) {
     beginReplay(s.state.refresh, target);
     exact = true;
     return n;
+}
+
+void offerLandmarks() {
+    platform::runLandmarks.find = publishLandmarks;
 }
 
 void forgetSceneStates() {

@@ -48,6 +48,9 @@ void sceneBegins(int n);
 /// with every pass it shows drawn, starts the replay there, and returns that scene.
 int restoreForSeek(std::uint64_t target);
 
+/// Lets a display ask for the run's landmarks (platform::runLandmarks.find).
+void offerLandmarks();
+
 /// Forgets every saved state (a new run).
 void forgetSceneStates();
 

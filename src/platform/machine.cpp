@@ -3,4 +3,5 @@
 
 namespace platform {
 Machine machine;
+RunLandmarks runLandmarks;
 }  // namespace platform

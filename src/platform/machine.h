@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "video/formats.h"
 
@@ -84,6 +85,22 @@ struct Machine {
 };
 
 extern Machine machine;
+
+/// A point of a whole run worth marking: its first refresh and a name.
+struct Landmark {
+    std::uint64_t refresh;
+    const char* name;
+};
+
+/// A whole run's length, scene starts and cues, for a display's slider. The driver fills
+/// them in through `find` (the song is rendered up to its end the first time).
+struct RunLandmarks {
+    std::uint64_t refreshes = 0;
+    std::vector<Landmark> scenes;  ///< scenes 1..6 in order
+    std::vector<Landmark> cues;
+    void (*find)() = nullptr;  ///< fills the above when called; set by the driver
+};
+extern RunLandmarks runLandmarks;
 
 /// Output sample rate of every sound device, in frames per second.
 inline constexpr std::uint32_t sampleRate = 44100;

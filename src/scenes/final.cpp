@@ -129,8 +129,9 @@ void runFinalScene() {
         pose.angleY = common::wrapS16(pose.angleY + frameDelta);
         if (songPosition >= finalRockPosition) pose.angleZ = rocking.step(frameDelta);
 
-        placeCross(crossAngle, crossLift(liftPhase));
+        // The cross is placed afresh from its rest copy for each picture drawn.
         if (driver::drawing) {
+            placeCross(crossAngle, crossLift(liftPhase));
             video::clearBuffer(*video::workBufferA, video::screenBytes);
             drawObject(projectionShift);
             video::presentBuffer(*video::workBufferA);

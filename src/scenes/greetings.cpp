@@ -120,12 +120,12 @@ void runGreetingsScene() {
         if (songPosition >= greetingsRockPosition) pose.angleZ = rocking.step(frameDelta);
         stepGreetingsPalette();
 
-        const auto coilAngle = static_cast<std::int16_t>(coilTurnsPerSpin * spinAngle);
-        turnPiece(coilRest1.data(), meshes::greetCoil1Vertices, coilAngle);
-        turnPiece(coilRest3.data(), meshes::greetCoil3Vertices,
-                  static_cast<std::int16_t>(-coilAngle));
-
+        // The coils are turned afresh from their rest copies for each picture drawn.
         if (driver::drawing) {
+            const auto coilAngle = static_cast<std::int16_t>(coilTurnsPerSpin * spinAngle);
+            turnPiece(coilRest1.data(), meshes::greetCoil1Vertices, coilAngle);
+            turnPiece(coilRest3.data(), meshes::greetCoil3Vertices,
+                      static_cast<std::int16_t>(-coilAngle));
             video::clearBuffer(*video::workBufferA, video::screenBytes);
             drawObject(projectionShift);
         }

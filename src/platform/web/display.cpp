@@ -6,6 +6,7 @@
 
 #include "platform/frame_expander.h"
 #include "platform/live.h"
+#include "platform/web/controls.h"
 #include "platform/web/page.h"
 
 namespace platform {
@@ -34,7 +35,11 @@ class CanvasDisplay final : public Display {
         if (!web::pictureDue(web::refreshesTicked)) return;
         expandFrame(frame, palette, 1, PixelLayout::rgba32, pixels_.data(), rowBytes);
         web::presentPixels(pixels_, web::refreshesTicked, info.position, info.row, info.scene);
+        web::noteShown(info);
     }
+
+    // What the page's controls asked for (see controls.cpp).
+    std::optional<Move> moveRequested() override { return web::takeMove(); }
 
     // Escape is latched by the page as it is pressed, so a tap between two frames counts.
     bool quitRequested() override { return web::stopAsked(); }

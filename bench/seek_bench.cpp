@@ -1,0 +1,156 @@
+// The cost of a seek: from the moment a move to refresh k is asked for to the
+// moment refresh k is shown with its picture, palette and music, for the
+// worst k of each scene (its last refresh: the longest replay from the
+// scene's saved start). The demo runs on a thread of its own on a virtual
+// clock; every seek to k is made from another scene, so none carries on from
+// where the run already is.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/moment.h"
+#include "driver/seek.h"
+#include "platform/machine.h"
+#include "platform/module_player.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SeekRunner final : public platform::Display,
+                         public platform::SoundDevice,
+                         public platform::RefreshClock {
+  public:
+    SeekRunner() {
+        saved_ = platform::machine;
+        platform::machine = {this, this, this};
+        thread_ = std::thread([] { driver::runDemo(); });
+        // Every scene's start saved and the song rendered: the state a viewer's seeks meet.
+        seekTo(driver::wholeRunRefreshes - 1);
+    }
+
+    ~SeekRunner() override {
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        platform::machine = saved_;
+    }
+
+    /// Seconds from asking for refresh k to its being shown.
+    double seekTo(std::uint64_t k) {
+        std::unique_lock lock(mutex_);
+        target_ = k;
+        asked_ = true;
+        arrived_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return arrived_; });
+        return std::chrono::duration<double>(shownAt_ - askedAt_).count();
+    }
+
+    // Display: each refresh shown waits here for the next move.
+    std::string open() override { return ""; }
+    void close() override {}
+    void refresh(const video::Block&, const video::Palette&,
+                 const platform::RefreshInfo& info) override {
+        const auto now = Clock::now();
+        std::unique_lock lock(mutex_);
+        if (moving_ && info.index == target_) {
+            moving_ = false;
+            arrived_ = true;
+            shownAt_ = now;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return asked_ || finishing_; });
+    }
+    bool quitRequested() override {
+        std::lock_guard lock(mutex_);
+        return finishing_;
+    }
+    std::optional<platform::Move> moveRequested() override {
+        std::lock_guard lock(mutex_);
+        if (!asked_) return std::nullopt;
+        asked_ = false;
+        moving_ = true;
+        askedAt_ = Clock::now();
+        return platform::Move{platform::Move::Unit::to, static_cast<int>(target_)};
+    }
+
+    // Sound (its open, close and stop serve the display and the clock too): each
+    // refresh's music is read from the player as the clock reaches it.
+    void start(platform::ModulePlayer& player) override {
+        player_ = &player;
+        ticks_ = platform::refreshesEndedBy(player.renderedFrames());
+    }
+    void stop() override { player_ = nullptr; }
+    std::uint64_t heardFrames() override {
+        return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
+    }
+
+    // Clock: virtual, one refresh per wait.
+    void start(void (*onTick)()) override { onTick_ = onTick; }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        ++ticks_;
+        if (player_ != nullptr) {
+            const std::uint64_t frames =
+                platform::refreshEndFrame(ticks_) - platform::refreshEndFrame(ticks_ - 1);
+            scratch_.resize(static_cast<std::size_t>(frames) * 2);
+            player_->render(scratch_);
+        }
+        if (onTick_ != nullptr) onTick_();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false, moving_ = false, arrived_ = false, finishing_ = false;
+    std::uint64_t target_ = 0;
+    Clock::time_point askedAt_{}, shownAt_{};
+    platform::ModulePlayer* player_ = nullptr;
+    std::uint64_t ticks_ = 0;
+    std::vector<std::int16_t> scratch_;
+    void (*onTick_)() = nullptr;
+    platform::Machine saved_;
+    std::thread thread_;
+};
+
+SeekRunner& runner() {
+    static SeekRunner instance;
+    return instance;
+}
+
+constexpr double refreshPeriod =
+    static_cast<double>(platform::dotsPerRefresh) / platform::dotClockHz;
+
+void WorstSeekInScene(benchmark::State& state) {
+    SeekRunner& demo = runner();
+    const int scene = static_cast<int>(state.range(0));
+    const std::uint64_t worst = driver::sceneStart(scene + 1) - 1;
+    const std::uint64_t away = driver::sceneStart(scene == 1 ? 2 : 1);
+    double total = 0, longest = 0;
+    for (auto _ : state) {
+        demo.seekTo(away);
+        const double seek = demo.seekTo(worst);
+        state.SetIterationTime(seek);
+        total += seek;
+        longest = std::max(longest, seek);
+    }
+    state.counters["refresh"] = static_cast<double>(worst);
+    // The mean and the longest seek's share of one refresh period, in percent.
+    state.counters["pct_of_refresh"] =
+        100.0 * total / static_cast<double>(state.iterations()) / refreshPeriod;
+    state.counters["worst_pct"] = 100.0 * longest / refreshPeriod;
+}
+BENCHMARK(WorstSeekInScene)->DenseRange(1, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,17 @@
+// What the page's controls ask of the run, between the exported functions
+// (controls.cpp) and the page's display.
+#pragma once
+
+#include <optional>
+
+#include "platform/machine.h"
+
+namespace platform::web {
+
+/// The move the page asked for last and the display has not yet handed on; taken once.
+std::optional<Move> takeMove();
+
+/// The display notes every refresh it shows, for the page to read back.
+void noteShown(const RefreshInfo& info);
+
+}  // namespace platform::web

@@ -1,0 +1,187 @@
+// Seeking within one run, backwards and forwards: every refresh shown after a
+// move is the full recording's refresh of that number, picture, palette, song
+// point, scene and music sample for sample, and so are the ones that follow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/demo.h"
+#include "platform/machine.h"
+#include "platform/module_player.h"
+#include "support/png_files.h"
+
+namespace {
+
+struct Shown {
+    std::vector<std::uint8_t> pixels;
+    video::Palette palette;
+    platform::RefreshInfo info;
+    std::vector<std::int16_t> music;  // the samples heard during it
+};
+
+// A viewer with a script of refreshes to go to: after each arrival it watches a few
+// refreshes play on, then makes the next move; the clock is virtual, one refresh a wait.
+class ScriptedViewer final : public platform::Display,
+                             public platform::SoundDevice,
+                             public platform::RefreshClock {
+  public:
+    static constexpr int watched = 3;  // refreshes shown after each arrival
+
+    explicit ScriptedViewer(std::vector<std::uint64_t> targets) : targets_(std::move(targets)) {}
+
+    std::vector<Shown> shown;
+
+    std::string open() override { return ""; }
+    void close() override {}
+    void refresh(const video::Block& frame, const video::Palette& palette,
+                 const platform::RefreshInfo& info) override {
+        if (next_ == 0 || info.index == targets_[next_ - 1]) following_ = watched + 1;
+        if (following_ == 0) return;
+        --following_;
+        shown.push_back(
+            {{frame.begin(), frame.begin() + video::screenBytes}, palette, info, music_});
+    }
+    bool quitRequested() override { return following_ == 0 && next_ == targets_.size(); }
+    std::optional<platform::Move> moveRequested() override {
+        if (following_ != 0 || next_ >= targets_.size()) return std::nullopt;
+        return platform::Move{platform::Move::Unit::to, static_cast<int>(targets_[next_++])};
+    }
+
+    void start(platform::ModulePlayer& player) override {
+        player_ = &player;
+        ticks_ = platform::refreshesEndedBy(player.renderedFrames());
+    }
+    void stop() override { player_ = nullptr; }
+    std::uint64_t heardFrames() override {
+        return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
+    }
+    void start(void (*onTick)()) override { onTick_ = onTick; }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        ++ticks_;
+        music_.assign(static_cast<std::size_t>(platform::refreshEndFrame(ticks_) -
+                                               platform::refreshEndFrame(ticks_ - 1)) *
+                          2,
+                      0);
+        if (player_ != nullptr) player_->render(music_);
+        if (onTick_ != nullptr) onTick_();
+    }
+
+  private:
+    std::vector<std::uint64_t> targets_;
+    std::size_t next_ = 0;
+    int following_ = 0;
+    platform::ModulePlayer* player_ = nullptr;
+    std::uint64_t ticks_ = 0;
+    std::vector<std::int16_t> music_;
+    void (*onTick_)() = nullptr;
+};
+
+std::vector<std::string> wholeRunTimeline() {
+    std::ifstream in(std::string(VORLA_WHOLE_RUN_DIR) + "/timeline.csv");
+    std::vector<std::string> lines;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) lines.push_back(line.substr(line.find(',') + 1));
+    return lines;
+}
+
+std::vector<std::int16_t> wholeRunMusic() {
+    std::ifstream in(std::string(VORLA_WHOLE_RUN_DIR) + "/audio.wav", std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t header = 44;
+    std::vector<std::int16_t> samples(bytes.size() > header ? (bytes.size() - header) / 2 : 0);
+    std::copy_n(bytes.data() + header, samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
+std::string pngOf(std::uint64_t refresh) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(refresh));
+    return std::string(VORLA_WHOLE_RUN_DIR).append(name);
+}
+
+TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusic) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    const auto firstOf = [&](auto match) {
+        return static_cast<std::uint64_t>(std::find_if(timeline.begin(), timeline.end(), match) -
+                                          timeline.begin());
+    };
+    const auto at = [&](int position, int row) {
+        const std::string p = std::to_string(position) + "," + std::to_string(row) + ",";
+        return firstOf([&](const std::string& l) { return l.rfind(p, 0) == 0; });
+    };
+    std::vector<std::uint64_t> sceneStarts;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string s = std::string(1, ',').append(std::to_string(n));
+        sceneStarts.push_back(firstOf([&](const std::string& l) {
+            return l.size() >= s.size() && l.compare(l.size() - s.size(), s.size(), s) == 0;
+        }));
+    }
+    const std::uint64_t last = timeline.size() - 1;
+    // Back and forth across the run: scenes' first and last refreshes and the ones just
+    // after a change, the cues (credits, names, flashes, fades), the greetings scene
+    // whose wait falls mid-pass, and short hops forward within a scene.
+    const std::vector<std::uint64_t> targets = {
+        sceneStarts[5] - 1,
+        last - 3,
+        sceneStarts[0] + 40,
+        at(1, 14),
+        at(4, 8),
+        at(4, 9),
+        sceneStarts[1],
+        sceneStarts[1] + 2,
+        at(13, 0),
+        sceneStarts[2] - 1,
+        sceneStarts[2] + 1,
+        at(7, 0),
+        at(7, 0) + 30,
+        at(11, 41),
+        sceneStarts[4] - 2,
+        sceneStarts[4] + 1,
+        at(17, 32),
+        sceneStarts[5] + 1,
+        at(1, 48),
+        sceneStarts[3],
+        at(5, 59),
+        0,
+    };
+    ScriptedViewer viewer(targets);
+    const platform::Machine saved = platform::machine;
+    platform::machine = {&viewer, &viewer, &viewer};
+    EXPECT_EQ(driver::runDemo(), 0);
+    platform::machine = saved;
+
+    const std::vector<std::int16_t> music = wholeRunMusic();
+    std::size_t arrivals = 0;
+    for (const Shown& s : viewer.shown) {
+        const std::uint64_t k = s.info.index;
+        if (std::find(targets.begin(), targets.end(), k) != targets.end()) ++arrivals;
+        ASSERT_LT(k, timeline.size());
+        const std::string where = std::string("refresh ").append(std::to_string(k));
+        EXPECT_EQ(std::to_string(s.info.position) + "," + std::to_string(s.info.row) + "," +
+                      std::to_string(s.info.scene),
+                  timeline[k])
+            << where;
+        const testing_support::IndexedImage png = testing_support::readIndexedPng(pngOf(k));
+        ASSERT_EQ(png.indices.size(), s.pixels.size()) << where;
+        EXPECT_TRUE(png.indices == s.pixels) << "picture of " << where;
+        for (std::size_t i = 0; i < video::paletteBytes; ++i) {
+            ASSERT_EQ(png.palette[i], video::widenComponent(s.palette[i]))
+                << "palette of " << where;
+        }
+        const auto from = static_cast<std::size_t>(platform::refreshEndFrame(k)) * 2;
+        ASSERT_LE(from + s.music.size(), music.size()) << where;
+        EXPECT_TRUE(std::equal(s.music.begin(), s.music.end(), music.begin() + from))
+            << "music of " << where;
+    }
+    EXPECT_GE(arrivals, targets.size()) << "every move arrived where it was asked to";
+}
+
+}  // namespace
