@@ -53,10 +53,10 @@ Generated generate(const std::string& phraseOptions, const std::string& bar,
     std::string score = "speed 4\ninstrument 1 pad vol 40 low C-3 \"pad\"\n";
     score += "phrase p ins 1 " + phraseOptions + "\n  | " + bar + "\npattern 0\n";
     for (std::size_t ch = 1; ch <= channels; ++ch) {
-        std::string line = "~64";
+        std::string lines;  // every line given for the channel, in order
         for (const std::string& given : channelLines)
-            if (given.rfind(std::to_string(ch) + ":", 0) == 0) line = given.substr(2);
-        score += "  " + std::to_string(ch) + ": " + line + "\n";
+            if (given.rfind(std::to_string(ch) + ":", 0) == 0) lines += "  " + given + "\n";
+        score += lines.empty() ? "  " + std::to_string(ch) + ": ~64\n" : lines;
     }
     score += "order 0\n";
 
@@ -150,6 +150,13 @@ TEST(ScoreNotation, AnEchoPlaysItsSourceLaterAndQuieter) {
     ASSERT_EQ(tail.exitCode, 0) << tail.err;
     EXPECT_EQ(tail.cell(51, 1), (Cell{periodC4, 1, 0xC, 20}));
     EXPECT_EQ(tail.cell(63, 1), (Cell{0, 0, 0, 0}));
+
+    // A line of the echo's own channel above it fills the rows before the echo starts.
+    const Generated hit = generate("", "C-4 .*15", {"1: p ~48", "2: p ~48", "2: echo 1 3 @32"});
+    ASSERT_EQ(hit.exitCode, 0) << hit.err;
+    EXPECT_EQ(hit.cell(0, 1), (Cell{periodC4, 1, 0, 0}));
+    EXPECT_EQ(hit.cell(3, 1), (Cell{periodC4, 1, 0xC, 20})) << "then the echo, over the rest";
+    EXPECT_EQ(hit.cell(4, 1), (Cell{0, 0, 0, 0}));
 }
 
 TEST(ScoreNotation, FaultsNameTheirLine) {

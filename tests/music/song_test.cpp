@@ -15,6 +15,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/frame_clock.h"
@@ -39,7 +40,6 @@ constexpr std::size_t cellBytes = 4;
 constexpr std::size_t patternBytes = rows * channels * cellBytes;
 constexpr std::size_t sizeLimit = 256 * 1024;
 constexpr int positions = 29;
-constexpr int patternCount = 13;
 constexpr int recordsWithData = 11;
 constexpr int maxVolume = 64;
 constexpr int demoPositions = 18;  // the run ends as position 18 begins
@@ -89,8 +89,21 @@ Cell cell(int pattern, std::size_t row, std::size_t channel) {
     return {(b[0] & 0x0F) << 8 | b[1], (b[0] & 0xF0) | b[2] >> 4, b[2] & 0x0F, b[3]};
 }
 
+// The module stores patterns 0 to the highest the order list names, as
+// every MOD player counts them.
+int patternCount() {
+    return 1 + *std::max_element(song().begin() + orderAt, song().begin() + orderAt + orderSize);
+}
+
 std::size_t sampleDataAt() {
-    return patternsAt + std::size_t(patternCount) * patternBytes;
+    return patternsAt + std::size_t(patternCount()) * patternBytes;
+}
+
+std::vector<std::uint8_t> patternBytesAt(int position) {
+    const auto at =
+        song().begin() +
+        std::ptrdiff_t(patternsAt + song().at(orderAt + std::size_t(position)) * patternBytes);
+    return {at, at + std::ptrdiff_t(patternBytes)};
 }
 
 // ---------------------------------------------------------------- layout
@@ -103,16 +116,21 @@ TEST(SongModule, HeaderHasEightChannelsTwentyNinePositionsAndRestartZero) {
     EXPECT_EQ(song()[songLengthAt + 1], 0) << "restart position";
 }
 
-TEST(SongModule, OrderListPlaysPatternsZeroToTwelveThenHoldsZeros) {
+TEST(SongModule, OrderListPlaysEveryStoredPatternThenHoldsZeros) {
     std::set<int> used;
-    for (int p = 0; p < positions; ++p) {
-        const int pattern = song()[orderAt + p];
-        EXPECT_LT(pattern, patternCount) << "position " << p;
-        used.insert(pattern);
-    }
-    EXPECT_EQ(used.size(), std::size_t(patternCount)) << "every stored pattern is played";
+    for (int p = 0; p < positions; ++p) used.insert(song()[orderAt + p]);
+    EXPECT_EQ(used.size(), std::size_t(patternCount())) << "every stored pattern is played";
     for (std::size_t p = positions; p < orderSize; ++p)
         EXPECT_EQ(song()[orderAt + p], 0) << "entry " << p;
+}
+
+// The music develops while the demo plays: no position of it repeats an
+// earlier one note for note, even under another pattern number.
+TEST(SongModule, NoPositionTheDemoPlaysRepeatsAnEarlierOne) {
+    for (int p = 1; p < demoPositions; ++p)
+        for (int q = 0; q < p; ++q)
+            EXPECT_NE(patternBytesAt(p), patternBytesAt(q))
+                << "position " << p << " plays position " << q << " again";
 }
 
 TEST(SongModule, ElevenRecordsHoldTheSampleDataAndTheRestAreEmpty) {
@@ -236,7 +254,7 @@ std::string effectFault(const Cell& c) {
 TEST(SongModule, UsesOnlyEffectsThatKeepTheRowClockAndThePanning) {
     const int first = song()[orderAt];
     int speedEffects = 0;
-    for (int p = 0; p < patternCount; ++p) {
+    for (int p = 0; p < patternCount(); ++p) {
         for (std::size_t row = 0; row < rows; ++row) {
             for (std::size_t ch = 0; ch < channels; ++ch) {
                 const Cell c = cell(p, row, ch);
@@ -364,7 +382,8 @@ constexpr std::size_t rowsPerPosition = 64;
 constexpr double secondsPerPosition = 5.12;  // 64 rows of 80 ms
 constexpr double fullScale = 32768.0;
 constexpr double quietRowDb = -50.0;  // a row this quiet counts as silence
-constexpr double weakPositionDb = -20.0;
+constexpr double weakPositionDb =
+    -24.0;                        // the quiet passes (breakdown, drum-less theme) stay above
 constexpr double accentDb = 3.0;  // how much louder a cue's row is than the row before
 
 double dbfs(double rms) {
@@ -500,6 +519,30 @@ TEST_F(SongAsPlayed, CuesOfThePictureAreAccentsInTheMusic) {
             EXPECT_GE(dbfs(rowsRms(band, r, r + 1)) - dbfs(rowsRms(band, r - 1, r)), accentDb)
                 << "2-10 kHz at position " << c.position << " row " << c.row;
         }
+    }
+}
+
+// A scene change or a flash is an event of its own, not a rise out of the
+// silence before it: its row stands above the median row of the bar before
+// and of the two bars after.
+TEST_F(SongAsPlayed, SceneChangesAndFlashesStandAboveTheBarsAroundThem) {
+    constexpr std::size_t bar = 16;
+    auto medianDb = [](std::size_t first, std::size_t last) {
+        std::vector<double> rowsDb;
+        for (std::size_t r = first; r < last; ++r) rowsDb.push_back(dbfs(rowsRms(r, r + 1)));
+        std::nth_element(rowsDb.begin(), rowsDb.begin() + std::ptrdiff_t(rowsDb.size() / 2),
+                         rowsDb.end());
+        return rowsDb[rowsDb.size() / 2];
+    };
+    const std::pair<std::size_t, std::size_t> cues[] = {{2, 0},  {5, 60}, {7, 0}, {8, 0},
+                                                        {12, 0}, {13, 0}, {14, 0}};
+    for (const auto& [position, row] : cues) {
+        const std::size_t r = position * rowsPerPosition + row;
+        const double hit = dbfs(rowsRms(r, r + 1));
+        EXPECT_GE(hit - medianDb(r - bar, r), accentDb)
+            << "over the bar before " << position << "/" << row;
+        EXPECT_GE(hit - medianDb(r + 1, r + 1 + 2 * bar), accentDb)
+            << "over the two bars after " << position << "/" << row;
     }
 }
 

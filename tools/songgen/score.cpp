@@ -575,11 +575,12 @@ class Reader {
             for (int r = rowsPerPattern - 1; r >= 0; --r) {
                 const auto row = static_cast<std::size_t>(r);
                 const auto dest = static_cast<std::size_t>(ch);
-                pattern[row][dest] =
-                    r < echo.delay ? Cell{}
-                                   : echoed(pattern[row - static_cast<std::size_t>(echo.delay)]
-                                                   [static_cast<std::size_t>(echo.source)],
-                                            echo.volume);
+                // The rows before the echo starts keep what the channel's own
+                // line put there (a hit on the first row, say).
+                if (r >= echo.delay)
+                    pattern[row][dest] = echoed(pattern[row - static_cast<std::size_t>(echo.delay)]
+                                                       [static_cast<std::size_t>(echo.source)],
+                                                echo.volume);
             }
         }
         defined_[openPatternNumber_] = pattern;

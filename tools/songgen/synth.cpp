@@ -185,7 +185,7 @@ void fadeTail(Render& r, double seconds) {
 /// clip for its harmonics, with a click of filtered noise and a blip on top:
 /// punch rather than boom, so the bass keeps the lowest octave to itself.
 void kick(Render& r) {
-    const std::size_t n = evenSamples(0.30, r.rate);
+    const std::size_t n = evenSamples(0.24, r.rate);  // over before a kick three rows later
     Noise noise(0x4B1C4u);
     Filter clickFilter, blipFilter;
     Oscillator body, blip;
@@ -199,11 +199,12 @@ void kick(Render& r) {
                              std::exp(-t / 0.006);
         r.out.push_back(std::tanh(3.0 * body.sine(f / r.rate) * amp) + 1.5 * click + 0.35 * knock);
     }
+    fadeTail(r, 0.05);
 }
 
 /// Two falling body tones under band-passed noise.
 void snare(Render& r) {
-    const std::size_t n = evenSamples(0.30, r.rate);
+    const std::size_t n = evenSamples(0.22, r.rate);  // over before a stroke three rows later
     Noise noise(0x5A4E7u);
     Filter band, high;
     Oscillator tone1, tone2;
@@ -218,6 +219,7 @@ void snare(Render& r) {
         const double rattleEnv = 0.75 * std::exp(-t / 0.055) + 0.25 * std::exp(-t / 0.14);
         r.out.push_back(std::tanh(2.0 * (tone + rattle * rattleEnv)));
     }
+    fadeTail(r, 0.05);
 }
 
 /// Six detuned square waves at inharmonic ratios, the metallic core of hats
