@@ -98,7 +98,7 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
         changed_.wait(lock, [this] { return mode_ != Mode::held || passesAllowed_ > 0; });
         passStarted_ = std::chrono::steady_clock::now();
     }
-    bool quitRequested() override { return false; }
+    bool takeViewerInput() override { return false; }
 
     // Clock: virtual time, advancing one refresh per wait only while the song runs.
     void start(void (*onTick)()) override { onTick_ = onTick; }

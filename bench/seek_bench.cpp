@@ -73,7 +73,7 @@ class SeekRunner final : public platform::Display,
         }
         changed_.wait(lock, [this] { return asked_ || finishing_; });
     }
-    bool quitRequested() override {
+    bool takeViewerInput() override {
         std::lock_guard lock(mutex_);
         return finishing_;
     }

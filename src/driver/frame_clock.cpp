@@ -132,7 +132,7 @@ void waitFrame() {
     shownAny = true;
 
     video::showRefresh(refresh);
-    if (video::quitRequested()) throw RunUnwind{RunUnwind::Why::stop};
+    if (video::takeViewerInput()) throw RunUnwind{RunUnwind::Why::stop};
     statsFrameShown(refresh.delta);
     if (const auto move = video::moveRequested()) beginSeek(moveTarget(*move, refresh.index));
 }

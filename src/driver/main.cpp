@@ -128,9 +128,9 @@ int main(int argc, char** argv) try {
             auto sound = options->sound ? platform::makeAudioOutput() : platform::makeSilentSound();
             // The window's Space and -/+ act on the sound heard, where the device allows.
             auto display =
-                platform::makeWindowDisplay({options->scale, options->fullscreen, options->vsync,
-                                             dynamic_cast<platform::SoundControls*>(sound.get()),
-                                             data::iconPixels.data(), data::iconSize, &inspector});
+                platform::makeLiveDisplay({options->scale, options->fullscreen, options->vsync,
+                                           dynamic_cast<platform::SoundControls*>(sound.get()),
+                                           data::iconPixels.data(), data::iconSize, &inspector});
             auto clock = platform::makeAudioClock(*sound);
             return run({display.get(), sound.get(), clock.get()}, *options);
         }

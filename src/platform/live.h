@@ -56,16 +56,17 @@ struct WindowOptions {
     InspectorView* inspector = nullptr;  ///< what I opens and closes; none: I does nothing
 };
 
-/// A resizable window showing the frame with square pixels at the largest whole factor
-/// that fits, centred on black; Escape, closing the window, SIGINT, SIGTERM or SIGHUP
-/// request a stop; Space pauses and resumes picture and sound; , and . step one refresh
-/// back and forward (and pause), Left and Right ask for a move of 5 s, with Shift of one
-/// song row, Page Up and Page Down of a scene, Home to the start (moveRequested); the
-/// title shows the moment (0:41.30 · 8/12 · scene 4) while paused and just after a move;
-/// - and + step the output volume (shown for a moment in the title); Alt+Enter toggles
-/// full screen (the mouse cursor is hidden there only); F12 writes the picture shown to
-/// ./vorla-DATE-TIME.png and says so on stderr.
-std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options);
+/// The live run's display. On the desktop, a resizable window showing the frame with square pixels
+/// at the largest whole factor that fits, centred on black; Escape, closing the window, SIGINT,
+/// SIGTERM or SIGHUP request a stop; Space pauses and resumes picture and sound; , and . step one
+/// refresh back and forward (and pause), Left and Right ask for a move of 5 s, with Shift of one
+/// song row, Page Up and Page Down of a scene, Home to the start (moveRequested); the title shows
+/// the moment (0:41.30 · 8/12 · scene 4) while paused and just after a move; - and + step the
+/// output volume (shown for a moment in the title); Alt+Enter toggles full screen (the mouse cursor
+/// is hidden there only); F12 writes the picture shown to ./vorla-DATE-TIME.png and says so on
+/// stderr. In the web build, the page's canvas, which takes its keys and controls from the page
+/// (the options have no say there).
+std::unique_ptr<Display> makeLiveDisplay(const WindowOptions& options);
 
 /// The audio output at 44,100 Hz stereo: SDL's, which is also SoundControls; in the web
 /// build the page's Web Audio output, which is not (the page's script pauses it and

@@ -22,13 +22,18 @@ using RefreshInfo = video::RefreshInfo;
 /// A move through the run asked for by the viewer.
 using Move = video::Move;
 
-/// Shows the 320x200 indexed frame. open() returns "" or a one-line error.
+/// Shows the 320x200 indexed frame.
 class Display {
   public:
     virtual ~Display() = default;
+    /// Makes the output ready (a window appears, a recording's files are begun, the stop
+    /// signals are installed); returns "" or a one-line error. Opening twice is harmless.
     virtual std::string open() = 0;
+    /// Ends the output: a window goes, a recording's files are completed (or, stopped,
+    /// left marked incomplete) and its closing line printed.
     virtual void close() = 0;
-    /// One refresh: what is seen is the first 64,000 bytes of frame through palette.
+    /// One refresh: what is seen is the first 64,000 bytes of frame through palette; a
+    /// recording writes it with info as its next frame.
     virtual void refresh(const video::Block& frame, const video::Palette& palette,
                          const RefreshInfo& info) = 0;
     /// The pass has finished drawing frame through palette, before the wait for the
@@ -42,7 +47,7 @@ class Display {
     /// until it is resumed, a move is asked for or a stop. True once the user asked to
     /// stop: Escape held, window closed, SIGINT or SIGTERM (the recorder also counts a
     /// failed write as a stop).
-    virtual bool quitRequested() = 0;
+    virtual bool takeViewerInput() = 0;
     /// A move asked for since the last call, taken once; none by default.
     virtual std::optional<Move> moveRequested() { return std::nullopt; }
     /// After close(): the process exit code the output calls for; non-zero when what
@@ -50,15 +55,18 @@ class Display {
     virtual int exitCode() { return 0; }
 };
 
-/// Plays the music that a ModulePlayer renders. open() returns "" or the kit's message.
+/// Plays the music that a ModulePlayer renders.
 class SoundDevice {
   public:
     virtual ~SoundDevice() = default;
+    /// Opens the device, silent; returns "" or the kit's message.
     virtual std::string open() = 0;
-    /// Starts pulling 44,100 Hz stereo frames from player, continuing from what it has
-    /// rendered already; it must outlive stop().
+    /// Starts pulling 44,100 Hz stereo frames from player, continuing from its reading
+    /// position (a seek moves it between a stop and a start); it must outlive stop().
     virtual void start(ModulePlayer& player) = 0;
+    /// Stops pulling: nothing more is heard, and heardFrames() stands still.
     virtual void stop() = 0;
+    /// Closes the device.
     virtual void close() = 0;
     /// Sample frames of the player's output the listener has heard, counted from the
     /// player's start (device latency removed); at start() it is what the player had rendered.
@@ -72,6 +80,7 @@ class RefreshClock {
     /// Ticks from the refresh boundary after the sound heard so far (the first one, at
     /// set-up), so a run handed over mid-song keeps its refresh grid.
     virtual void start(void (*onTick)()) = 0;
+    /// No more ticks; a thread of its own, if any, has ended when it returns.
     virtual void stop() = 0;
     /// Returns once ticks is not 0 (it may return spuriously; callers loop).
     virtual void awaitTick(const std::atomic<std::uint16_t>& ticks) = 0;

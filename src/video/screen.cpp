@@ -90,8 +90,8 @@ void showPassEnd() {
     platform::machine.display->passEnded(videoMemory, loadedPalette);
 }
 
-bool quitRequested() {
-    return platform::machine.display->quitRequested();
+bool takeViewerInput() {
+    return platform::machine.display->takeViewerInput();
 }
 
 std::optional<Move> moveRequested() {

@@ -67,7 +67,7 @@ void showPassEnd();
 /// Takes in what the viewer did since the last call (blocking while the display is
 /// paused, until a move or a stop); true once the user asked to stop: Escape held,
 /// window closed, SIGINT or SIGTERM.
-bool quitRequested();
+bool takeViewerInput();
 
 /// A move through the run the viewer asked for at the refresh shown last, if any.
 std::optional<Move> moveRequested();

@@ -85,7 +85,7 @@ TEST(Screenshot, F12SavesThePictureShownAtTheWindowsScale) {
     for (std::size_t c = 0; c < 7; ++c)
         palette[3 * c] = static_cast<std::uint8_t>(9 * c);  // reds 0..54
     {
-        auto display = platform::makeWindowDisplay({3, false, true});
+        auto display = platform::makeLiveDisplay({3, false, true});
         ASSERT_EQ(display->open(), "");
         display->refresh(frame, palette, {});
         const std::string window = x.awaitWindow("^vorla");
@@ -96,7 +96,7 @@ TEST(Screenshot, F12SavesThePictureShownAtTheWindowsScale) {
         ::testing::internal::CaptureStderr();
         bool quit = false;
         for (int i = 0; i < 1200 && !quit && testing_support::filesIn(dir).empty(); ++i) {
-            quit = display->quitRequested();
+            quit = display->takeViewerInput();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         const std::string said = ::testing::internal::GetCapturedStderr();

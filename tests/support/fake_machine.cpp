@@ -19,7 +19,7 @@ class FakeDisplay final : public platform::Display {
                  const platform::RefreshInfo&) override {
         ++m_.refreshes;
     }
-    bool quitRequested() override { return m_.quitAfterRefresh(m_.refreshes); }
+    bool takeViewerInput() override { return m_.quitAfterRefresh(m_.refreshes); }
 
   private:
     FakeMachine& m_;

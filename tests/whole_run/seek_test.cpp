@@ -47,7 +47,7 @@ class ScriptedViewer final : public platform::Display,
         shown.push_back(
             {{frame.begin(), frame.begin() + video::screenBytes}, palette, info, music_});
     }
-    bool quitRequested() override { return following_ == 0 && next_ == targets_.size(); }
+    bool takeViewerInput() override { return following_ == 0 && next_ == targets_.size(); }
     std::optional<platform::Move> moveRequested() override {
         if (following_ != 0 || next_ >= targets_.size()) return std::nullopt;
         return platform::Move{platform::Move::Unit::to, static_cast<int>(targets_[next_++])};

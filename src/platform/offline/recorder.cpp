@@ -210,7 +210,7 @@ class RecorderDisplay final : public Display {
         ++s_.frames;
         s_.drawProgress(false);
     }
-    bool quitRequested() override {
+    bool takeViewerInput() override {
         if (stopSignalled() || !s_.sink->error().empty()) s_.stopped = true;
         return s_.stopped;
     }

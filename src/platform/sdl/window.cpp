@@ -128,7 +128,7 @@ class WindowDisplay final : public Display {
         SDL_RenderPresent(renderer_);
     }
 
-    bool quitRequested() override {
+    bool takeViewerInput() override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         // Paused: the picture stands and the sound device with it, so no refresh
@@ -532,7 +532,7 @@ class WindowDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> makeWindowDisplay(const WindowOptions& options) {
+std::unique_ptr<Display> makeLiveDisplay(const WindowOptions& options) {
     return std::make_unique<WindowDisplay>(options);
 }
 

@@ -42,7 +42,7 @@ class CanvasDisplay final : public Display {
     std::optional<Move> moveRequested() override { return web::takeMove(); }
 
     // Escape is latched by the page as it is pressed, so a tap between two frames counts.
-    bool quitRequested() override { return web::stopAsked(); }
+    bool takeViewerInput() override { return web::stopAsked(); }
 
   private:
     static constexpr std::size_t rowBytes = video::screenWidth * bytesPerPixel(PixelLayout::rgba32);
@@ -52,7 +52,7 @@ class CanvasDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> makeWindowDisplay(const WindowOptions&) {
+std::unique_ptr<Display> makeLiveDisplay(const WindowOptions&) {
     // The page decides the scale (the largest whole factor that fits the window)
     // and full screen (F, Alt+Enter or a double click), so the options have no say.
     return std::make_unique<CanvasDisplay>();
