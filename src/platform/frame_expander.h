@@ -3,6 +3,7 @@
 // sink, screenshots and the PNG writer all expand frames here.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,5 +28,14 @@ constexpr std::size_t bytesPerPixel(PixelLayout layout) {
 /// (pitch >= 320 * scale * bytesPerPixel(layout)); scale >= 1.
 void expandFrame(const video::Block& frame, const video::Palette& palette, int scale,
                  PixelLayout layout, std::uint8_t* pixels, std::size_t pitch);
+
+/// A set of the frame's rows, row 0 at the top.
+using FrameRows = std::bitset<video::screenHeight>;
+
+/// The same for the frame rows in rows only: the pixels of every other row
+/// are left as they are.
+void expandFrame(const video::Block& frame, const video::Palette& palette, int scale,
+                 PixelLayout layout, std::uint8_t* pixels, std::size_t pitch,
+                 const FrameRows& rows);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,11 +24,11 @@ TEST(FrameExpander, EveryPixelIsItsColourWidenedAndRepeatedAsASquare) {
         platform::PixelLayout layout;
         std::size_t padding;  // bytes past each row's pixels
     };
-    const Case cases[] = {{1, platform::PixelLayout::rgb24, 0},
-                          {3, platform::PixelLayout::rgb24, 5},
-                          {1, platform::PixelLayout::xrgb8888, 0},
-                          {2, platform::PixelLayout::xrgb8888, 12},
-                          {1, platform::PixelLayout::rgba32, 0}};
+    const Case cases[] = {
+        {1, platform::PixelLayout::rgb24, 0},    {3, platform::PixelLayout::rgb24, 5},
+        {1, platform::PixelLayout::xrgb8888, 0}, {2, platform::PixelLayout::xrgb8888, 12},
+        {4, platform::PixelLayout::xrgb8888, 0}, {5, platform::PixelLayout::xrgb8888, 4},
+        {1, platform::PixelLayout::rgba32, 0},   {3, platform::PixelLayout::rgba32, 8}};
     for (const Case& c : cases) {
         const std::size_t bytes = platform::bytesPerPixel(c.layout);
         const std::size_t width = video::screenWidth * c.scale,
@@ -60,6 +61,29 @@ TEST(FrameExpander, EveryPixelIsItsColourWidenedAndRepeatedAsASquare) {
         }
         EXPECT_EQ(wrong, 0u) << "scale " << c.scale << ", " << bytes << " bytes a pixel, padding "
                              << c.padding;
+    }
+}
+
+// A window redraws only the rows that changed: the others keep what they show.
+TEST(FrameExpander, OnlyTheRowsAskedForAreWritten) {
+    video::Block frame{};
+    for (std::size_t i = 0; i < video::screenBytes; ++i)
+        frame[i] = static_cast<std::uint8_t>(1 + i % 200);
+    video::Palette palette{};
+    palette.fill(63);  // every colour white: a written pixel is 0xFFFFFFFF
+    constexpr int scale = 3;
+    constexpr std::size_t pitch = video::screenWidth * scale * 4;
+    std::vector<std::uint8_t> pixels(pitch * video::screenHeight * scale, 0);
+    platform::FrameRows rows;
+    for (const std::size_t y : {0, 1, 57, 199}) rows.set(y);
+    platform::expandFrame(frame, palette, scale, platform::PixelLayout::xrgb8888, pixels.data(),
+                          pitch, rows);
+    for (std::size_t line = 0; line < video::screenHeight * scale; ++line) {
+        const bool asked = rows[line / scale];
+        const auto first = pixels.begin() + static_cast<std::ptrdiff_t>(line * pitch);
+        EXPECT_TRUE(
+            std::all_of(first, first + pitch, [&](auto b) { return b == (asked ? 255 : 0); }))
+            << "line " << line << (asked ? " not written" : " written");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -104,20 +105,30 @@ class WindowDisplay final : public Display {
         return move;
     }
 
-    // Puts frame through palette on the screen.
+    // Puts frame through palette on the screen. Only what differs from the
+    // picture shown is drawn again; shownFrame_ itself is drawn whole (a
+    // window uncovered, resized, or just opened).
     void show(const video::Block& frame, const video::Palette& palette) {
         if (window_ == nullptr) return;
+        const FrameRows rows = rowsToDraw(frame, palette);
         // Kept for a screenshot and for redrawing an uncovered window.
         if (&frame != &shownFrame_)
             std::copy(frame.begin(), frame.begin() + video::screenBytes, shownFrame_.begin());
         if (&palette != &shownPalette_) shownPalette_ = palette;
+        // Until a draw succeeds, the screen may show something else.
+        stale_ = true;
         if (texture_ == nullptr) {
-            drawOnSurface(frame, palette);
+            drawOnSurface(frame, palette, rows);
+            return;
+        }
+        if (rows.none()) {
+            stale_ = false;
             return;
         }
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+        stale_ = false;
         expandFrame(frame, palette, 1, PixelLayout::xrgb8888, static_cast<std::uint8_t*>(pixels),
                     static_cast<std::size_t>(pitch));
         drawInspectorOverlay(static_cast<std::uint8_t*>(pixels), pitch, 1);
@@ -455,6 +466,24 @@ class WindowDisplay final : public Display {
         return fetchSurface();
     }
 
+    // The rows of frame that differ from the picture on screen: all of them
+    // for a redraw of shownFrame_, after a failed draw, when the palette has
+    // changed, and while the inspector's lines are drawn over the picture or
+    // have just been taken away.
+    FrameRows rowsToDraw(const video::Block& frame, const video::Palette& palette) {
+        const bool overlay = inspecting_ || overlayShown_;
+        overlayShown_ = inspecting_;
+        FrameRows rows;
+        if (&frame == &shownFrame_ || stale_ || overlay || palette != shownPalette_)
+            return rows.set();
+        for (std::size_t y = 0; y < rows.size(); ++y) {
+            const std::size_t at = y * video::screenWidth;
+            rows[y] =
+                std::memcmp(frame.data() + at, shownFrame_.data() + at, video::screenWidth) != 0;
+        }
+        return rows;
+    }
+
     // (Re)reads the window's surface and clears it: the border stays black.
     bool fetchSurface() {
         surface_ = SDL_GetWindowSurface(window_);
@@ -466,8 +495,14 @@ class WindowDisplay final : public Display {
 
     // The frame at the largest whole factor that fits, centred in a black
     // border, scaled straight into the surface when it holds 32-bit pixels.
-    void drawOnSurface(const video::Block& frame, const video::Palette& palette) {
+    // Of the picture only the rows given are drawn and sent to the screen.
+    void drawOnSurface(const video::Block& frame, const video::Palette& palette, FrameRows rows) {
         if (surface_ == nullptr && !fetchSurface()) return;
+        if (wholeUpdate_) rows.set();  // a new surface holds nothing of the picture yet
+        if (rows.none()) {
+            stale_ = false;
+            return;
+        }
         const int scale = std::max(
             1, std::min(surface_->w / video::screenWidth, surface_->h / video::screenHeight));
         const int width = std::min(surface_->w, video::screenWidth * scale);
@@ -483,11 +518,12 @@ class WindowDisplay final : public Display {
                            static_cast<std::size_t>(area.y) * surface_->pitch +
                            static_cast<std::size_t>(area.x) * bytesPerPixel(PixelLayout::xrgb8888);
             expandFrame(frame, palette, scale, PixelLayout::xrgb8888, pixels,
-                        static_cast<std::size_t>(surface_->pitch));
+                        static_cast<std::size_t>(surface_->pitch), rows);
             drawInspectorOverlay(pixels, surface_->pitch, scale);
         }
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
         if (!direct) {
+            rows.set();  // SDL scales the whole picture
             // Any other pixel format (or a window smaller than the picture): SDL converts.
             if (staging_ == nullptr) {
                 staging_ = SDL_CreateRGBSurfaceWithFormat(
@@ -502,12 +538,27 @@ class WindowDisplay final : public Display {
         }
         // Only the picture changes from one refresh to the next; the border is
         // sent once per surface.
-        if (wholeUpdate_) {
-            SDL_UpdateWindowSurface(window_);
-            wholeUpdate_ = false;
-        } else {
-            SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+        const bool sent =
+            wholeUpdate_ ? SDL_UpdateWindowSurface(window_) == 0 : sendRows(rows, area, scale);
+        wholeUpdate_ = wholeUpdate_ && !sent;
+        stale_ = !sent;
+    }
+
+    // Sends each band of neighbouring rows of the picture in area to the screen.
+    bool sendRows(const FrameRows& rows, const SDL_Rect& area, int scale) {
+        int bands = 0;
+        for (int y = 0; y < video::screenHeight;) {
+            if (!rows[static_cast<std::size_t>(y)]) {
+                ++y;
+                continue;
+            }
+            const int first = y;
+            while (y < video::screenHeight && rows[static_cast<std::size_t>(y)]) ++y;
+            bands_[static_cast<std::size_t>(bands++)] = {
+                area.x, area.y + first * scale, area.w,
+                std::min((y - first) * scale, area.h - first * scale)};
         }
+        return SDL_UpdateWindowSurfaceRects(window_, bands_.data(), bands) == 0;
     }
 
     WindowOptions options_;
@@ -515,6 +566,10 @@ class WindowDisplay final : public Display {
     SDL_Surface* surface_ = nullptr;  // the software path's target, owned by the window
     SDL_Surface* staging_ = nullptr;  // one unscaled frame, for surfaces of other formats
     bool wholeUpdate_ = false;        // the border, too, is to be shown at the next draw
+    bool stale_ = true;               // the screen may not show shownFrame_
+    bool overlayShown_ = false;       // the inspector's lines are over the picture shown
+    // Bands of rows sent at one draw: at most every other row.
+    std::array<SDL_Rect, (video::screenHeight + 1) / 2> bands_{};
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool quit_ = false;
