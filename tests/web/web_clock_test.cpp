@@ -28,6 +28,7 @@ double pageNow = 0;
 int sleeps = 0;
 int lastSleepMs = 0;
 int queuedVolume = -1;
+bool pagePaused = false;
 struct VolumeChange {
     std::uint64_t frame;
     int volume;
@@ -50,6 +51,10 @@ void runEnded() {}
 bool stopAsked() {
     return false;
 }
+bool paused() {
+    return pagePaused;
+}
+
 void startAudio(std::uint64_t) {
     pageHeard = pageTaken = pageQueued = 0;
 }
@@ -103,6 +108,7 @@ struct WebMachine : ::testing::Test {
         pageNow = 0;
         sleeps = 0;
         volumeChanges.clear();
+        pagePaused = false;
         ticks = 0;
         platform::web::refreshesTicked = 0;
         ASSERT_EQ(sound->open(), "");
@@ -205,6 +211,19 @@ TEST_F(WebMachine, AVolumeSetByAPassIsHeardFromTheNextRefreshOnAsTheRecorderRend
     pageTaken = pageQueued;  // what is queued from now on is rendered at the new volume
     wait();
     EXPECT_EQ(queuedVolume, 20);
+}
+
+TEST_F(WebMachine, PausedOnlyTheRefreshAStartOrASeekBeginsWithIsTicked) {
+    // Paused, the sound stands still and so must the clock, however far ahead it may
+    // draw while playing; but a seek while paused must still show where it went.
+    startAt(refreshEndFrame(2132));
+    pagePaused = true;
+    EXPECT_EQ(wait(), 1);
+    EXPECT_EQ(platform::web::refreshesTicked, 2132u);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(wait(), 0);
+    pagePaused = false;
+    EXPECT_EQ(wait(), 1);
+    EXPECT_EQ(platform::web::refreshesTicked, 2133u);
 }
 
 TEST_F(WebMachine, ADeviceTooSlowForTheDemoTakesTheRefreshesInOneStep) {

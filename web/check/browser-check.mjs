@@ -407,6 +407,70 @@ async function mainRun(browser, base, timeline) {
   await page.close();
 }
 
+// The canvas now, against the recorder's frame for the refresh the page says it shows.
+async function canvasIsRecorded(page, timeline, name) {
+  const shot = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let text = "";
+    for (let k = 0; k < bytes.length; k += 8192) text += String.fromCharCode.apply(null, bytes.subarray(k, k + 8192));
+    const v = window.vorla;
+    return { refresh: v.refresh, position: v.position, row: v.row, scene: v.scene, pixels: btoa(text) };
+  });
+  return { refresh: shot.refresh, where: compareCapture(timeline, shot, name) };
+}
+
+// Moving through the run: a link to a moment, the slider, the step keys, paused.
+async function seekRuns(browser, base, timeline) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1040, height: 660 });
+  page.on("pageerror", (e) => fail(`page error: ${e.message}`));
+  const linked = 41.3;
+  const target = Math.round(linked * refreshHz);
+  await page.goto(`${base}vorla.html#t=${linked.toFixed(2)}`, { waitUntil: "load" });
+  await page.click("#card");
+  const first = await waitFor(page, (v) => v.state === "running" && v.frames > 0, "the linked moment", 20000);
+  await page.keyboard.press("Space");
+  await sleep(300);
+  let at = await canvasIsRecorded(page, timeline, "#t=41.30");
+  check(Math.abs(first.refresh - target) <= 2 && at.where,
+    `#t=41.30 began at refresh ${first.refresh} (0:41.30 is refresh ${target}); paused at ${at.where}: the recorder's frame`,
+    `#t=41.30 began at refresh ${first.refresh}, wanted about ${target}`);
+  await screenshot(page, "linked-moment");
+
+  await page.mouse.move(500, 640);
+  await sleep(200);
+  const slider = await page.$eval("#slider", (e) => ({ max: Number(e.max), marks: document.querySelectorAll("#marks span").length }));
+  const scenes = await page.$$eval("#marks span.scene", (e) => e.map((m) => m.title));
+  check(slider.max === timeline.length - 1 && scenes.length === 6,
+    `the slider spans refreshes 0..${slider.max} with ${slider.marks} marks, the scenes: ${scenes.join(", ")}`,
+    `the slider spans 0..${slider.max} (the run has ${timeline.length}), ${scenes.length} scene marks`);
+  const slid = chooseRefresh(timeline, 5, 0.5);
+  await page.evaluate((r) => {
+    const e = document.getElementById("slider");
+    e.value = String(r);
+    e.dispatchEvent(new Event("input"));
+  }, slid);
+  await waitFor(page, (v) => v.refresh === slid, `refresh ${slid} from the slider`, 10000);
+  await sleep(200);
+  at = await canvasIsRecorded(page, timeline, "the slider");
+  check(at.refresh === slid && at.where, `the slider to refresh ${slid}: ${at.where}, the recorder's frame`,
+    `the slider to refresh ${slid} shows refresh ${at.refresh}`);
+  await screenshot(page, "slider");
+
+  for (const [key, step] of [[".", 1], [",", -1], [",", -1]]) {
+    const before = (await status(page)).refresh;
+    await page.keyboard.press(key);
+    await waitFor(page, (v) => v.refresh === before + step, `the step from ${before}`, 5000);
+  }
+  await sleep(200);
+  at = await canvasIsRecorded(page, timeline, "stepping");
+  check(at.refresh === slid - 1 && at.where, `. , , from refresh ${slid}: ${at.where}, the recorder's frame`,
+    `. , , from refresh ${slid} shows refresh ${at.refresh}`);
+  await page.keyboard.press("Escape");
+  await page.close();
+}
+
 // Outputs reporting long latencies (up to half a second) play on, in step.
 async function latencyRuns(browser, base) {
   for (const ms of latenciesMs) {
@@ -562,6 +626,7 @@ async function main() {
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     browser = await puppeteer.launch({ executablePath: chromium, headless: "shell", args });
     await mainRun(browser, base, timeline);
+    await seekRuns(browser, base, timeline);
     await latencyRuns(browser, base);
     await insecureLoad(browser, portNumber);
     await devicePixels(browser, base, timeline);

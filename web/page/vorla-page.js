@@ -13,6 +13,8 @@
   const barShownMs = 2000; // the control bar stays this long after a move or a tap
   const toldShownMs = 2500; // a short notice ("link copied") stays this long
   const volumeStepPercent = 10;
+  const seekSeconds = 5; // Left and Right move this far
+  const sceneCount = 6;
   const frameIntervalMs = 1000 / 60; // the display's refresh until it is measured
   const largestLatencyS = 2; // an output latency beyond this is a broken report
 
@@ -403,12 +405,16 @@
     volumeSlider.value = String(volumePercent);
     if (shown) {
       timeText.textContent = `${clockText(momentSeconds(shown))} \u00b7 ${shown.position}/${shown.row}`;
-      slider.value = String(shown.refresh);
+      if (!sliding) slider.value = String(shown.refresh);
     }
   }
 
   function showBar() {
     if (status.state !== "running") return;
+    if (runModule && !run && shown) {
+      run = learnRun(runModule); // the first time the bar shows once the music plays
+      showRun();
+    }
     bar.classList.remove("away");
     stage.classList.remove("idle");
     clearTimeout(barTimer);
@@ -452,10 +458,77 @@
       () => tell(link),
     );
   });
-  // Seeking waits for the module to offer it: until then the slider only shows the moment.
-  backButton.disabled = true;
-  forwardButton.disabled = true;
-  slider.disabled = true;
+  // --- moving through the run ---------------------------------------------------------
+
+  // The moves of the window's keys, as the module numbers them (src/platform/web/controls.cpp);
+  // "to" is a seek to a refresh.
+  const moveUnits = { refresh: 0, second: 1, row: 2, scene: 3, start: 4 };
+  let run = null; // { refreshes, marks: [{ refresh, name, scene }] } once the module can move
+  let runModule = null; // the running module, if it can move
+  let sliding = false; // the slider is held: it shows where it is dragged to
+
+  // The module takes the move at its next refresh, or at once while paused.
+  function askMove(unit, steps) {
+    if (!runModule || status.state !== "running") return;
+    if (unit === "refresh" && !paused) togglePause(); // a step pauses, as in the window
+    if (unit === "to") runModule._vorla_seek(steps);
+    else runModule._vorla_move(moveUnits[unit], steps);
+    showBar();
+  }
+
+  // The run's length and its marks (scene starts, cues), asked of the module once
+  // its run shows pictures: the module finds them by reading the song to its end,
+  // which must be loaded by then.
+  function learnRun(module) {
+    const refreshes = module._vorla_refreshes();
+    if (!(refreshes > 0)) return null;
+    const name = (text) => module.UTF8ToString(text);
+    const marks = [];
+    for (let n = 1; n <= sceneCount; ++n)
+      marks.push({ refresh: module._vorla_scene_start(n), name: name(module._vorla_scene_name(n)), scene: true });
+    const cues = module._vorla_cue_count();
+    for (let k = 0; k < cues; ++k)
+      marks.push({ refresh: module._vorla_cue_refresh(k), name: name(module._vorla_cue_name(k)), scene: false });
+    return { refreshes, marks };
+  }
+
+  function showRun() {
+    const movable = run !== null;
+    backButton.disabled = forwardButton.disabled = !movable;
+    document.getElementById("track").hidden = !movable;
+    if (!movable) return;
+    slider.max = String(run.refreshes - 1);
+    const marks = document.getElementById("marks");
+    marks.textContent = "";
+    for (const mark of run.marks) {
+      const tick = document.createElement("span");
+      tick.className = mark.scene ? "scene" : "cue";
+      tick.style.left = `${(100 * mark.refresh) / Math.max(1, run.refreshes - 1)}%`;
+      tick.title = mark.name;
+      tick.addEventListener("click", () => askMove("to", mark.refresh));
+      marks.append(tick);
+    }
+  }
+  showRun();
+
+  backButton.addEventListener("click", () => askMove("refresh", -1));
+  forwardButton.addEventListener("click", () => askMove("refresh", 1));
+  slider.addEventListener("pointerdown", () => (sliding = true));
+  slider.addEventListener("pointerup", () => (sliding = false));
+  slider.addEventListener("input", () => askMove("to", Number(slider.value)));
+
+  // The moment a link names, as the program's --at takes it: #t=41.30 (or
+  // #t=0:41.30) seconds, #p=8/12 a song position and row, #f=2874 a refresh.
+  function linkedMoment() {
+    const hash = new URLSearchParams(location.hash.slice(1));
+    const time = hash.get("t");
+    if (time && /^(\d+:)?\d+(\.\d+)?$/.test(time)) return time;
+    const point = hash.get("p");
+    if (point && /^\d+\/\d+$/.test(point)) return point;
+    const frame = hash.get("f");
+    if (frame && /^\d+$/.test(frame)) return `#${frame}`;
+    return null;
+  }
   for (const control of bar.querySelectorAll("button, input")) {
     // The keys belong to the demo, not to the control last clicked.
     control.addEventListener("keydown", (event) => {
@@ -484,8 +557,23 @@
       event.preventDefault();
     } else if ((event.key === "-" || event.key === "+" || event.key === "=") && volume) {
       setVolume(volumePercent + (event.key === "-" ? -volumeStepPercent : volumeStepPercent), false);
+    } else if (status.state === "running" && runModule && moveKeys[event.key]) {
+      const [unit, steps, shifted] = moveKeys[event.key];
+      if (event.shiftKey && shifted) askMove(...shifted);
+      else askMove(unit, steps);
+      event.preventDefault();
     }
   });
+  // The keys that move through the run, as in the window: [unit, steps, with Shift].
+  const moveKeys = {
+    ",": ["refresh", -1],
+    ".": ["refresh", 1],
+    ArrowLeft: ["second", -seekSeconds, ["row", -1]],
+    ArrowRight: ["second", seekSeconds, ["row", 1]],
+    PageUp: ["scene", -1],
+    PageDown: ["scene", 1],
+    Home: ["start", 0],
+  };
   canvas.addEventListener("dblclick", toggleFullscreen);
   // A browser may suspend the sound mid-run (another tab took the device, a phone
   // call): the demo then waits, as the music does, until a click resumes it.
@@ -530,6 +618,10 @@
     stopAsked() {
       return stopAsked;
     },
+    paused() {
+      return paused;
+    },
+
     startAudio(songFrame) {
       soundRun += 1;
       songFrameOffset = songFrame;
@@ -574,11 +666,16 @@
       const module = readyModule || (await prepared);
       await openSound(module);
       if (window.vorlaInspector) window.vorlaInspector.attach(module, status);
+      const movable = typeof module._vorla_move === "function";
+      const moment = movable ? linkedMoment() : null;
+      runModule = movable ? module : null;
+      run = null;
+      showRun();
       runEnding = () => {
         runEnding = null;
         prepareNext(); // the next run's instance, made while this one ends
       };
-      module.callMain(programArguments);
+      module.callMain(moment ? [...programArguments, "--at", moment] : programArguments);
     } catch (e) {
       status.state = "failed";
       showCard(`vorla cannot start: ${e && e.message ? e.message : e}.`);

@@ -15,6 +15,7 @@
 //                               song position, row and scene (1..6) as the scene saw them.
 //   vorla_refreshes()           refreshes in a whole run (the slider's length).
 //   vorla_scene_start(n)        first refresh of scene n (1..6); 0 for other n.
+//   vorla_scene_name(n)         its name ("" for other n; a C string, as below).
 //   vorla_cue_count()           cues of the run worth a mark, in song order, and each
 //   vorla_cue_refresh(i)        one's first refresh and
 //   vorla_cue_name(i)           its name (a C string in the module's memory; UTF8ToString).
@@ -90,6 +91,12 @@ EMSCRIPTEN_KEEPALIVE double vorla_scene_start(int n) {
     const auto& scenes = platform::web::landmarks().scenes;
     if (n < 1 || n > static_cast<int>(scenes.size())) return 0;
     return static_cast<double>(scenes[static_cast<std::size_t>(n - 1)].refresh);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vorla_scene_name(int n) {
+    const auto& scenes = platform::web::landmarks().scenes;
+    if (n < 1 || n > static_cast<int>(scenes.size())) return "";
+    return scenes[static_cast<std::size_t>(n - 1)].name;
 }
 
 EMSCRIPTEN_KEEPALIVE int vorla_cue_count() {

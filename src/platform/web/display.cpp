@@ -31,14 +31,15 @@ class CanvasDisplay final : public Display {
 
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo& info) override {
-        // Catching up after a stall, the pictures whose music is over are not made.
-        if (!web::pictureDue(web::refreshesTicked)) return;
-        expandFrame(frame, palette, 1, PixelLayout::rgba32, pixels_.data(), rowBytes);
-        web::presentPixels(pixels_, web::refreshesTicked, info.position, info.row, info.scene);
         web::noteShown(info);
+        // Catching up after a stall, the pictures whose music is over are not made.
+        if (!web::paused() && !web::pictureDue(info.index)) return;
+        expandFrame(frame, palette, 1, PixelLayout::rgba32, pixels_.data(), rowBytes);
+        web::presentPixels(pixels_, info.index, info.position, info.row, info.scene);
     }
 
-    // What the page's controls asked for (see controls.cpp).
+    // What the page's controls asked for (see controls.cpp). A paused page ticks no
+    // refresh, and the frame clock takes a move during its wait.
     std::optional<Move> moveRequested() override { return web::takeMove(); }
 
     // Escape is latched by the page as it is pressed, so a tap between two frames counts.

@@ -28,6 +28,8 @@ EM_JS(void, jsPresent, (const std::uint8_t* pixels, int bytes, double refresh, d
 });
 EM_JS(void, jsRunEnded, (), { Module.page.runEnded(); });
 EM_JS(int, jsStopAsked, (), { return Module.page.stopAsked() ? 1 : 0; });
+EM_JS(int, jsPaused, (), { return Module.page.paused() ? 1 : 0; });
+
 EM_JS(void, jsStartAudio, (double songFrame), { Module.page.startAudio(songFrame); });
 EM_JS(void, jsQueueAudio, (const std::int16_t* samples, int count, int volume), {
     Module.page.queueAudio(HEAP16.subarray(samples >> 1, (samples >> 1) + count), volume);
@@ -78,6 +80,10 @@ void runEnded() {
 
 bool stopAsked() {
     return jsStopAsked() != 0;
+}
+
+bool paused() {
+    return jsPaused() != 0;
 }
 
 void startAudio(std::uint64_t songFrame) {

@@ -32,6 +32,9 @@ void runEnded();
 /// True once the user asked to stop (Escape pressed since the run began).
 bool stopAsked();
 
+/// True while the viewer has the page paused (Space, the bar's button, a step).
+bool paused();
+
 /// Starts the page's sound output afresh, its first sample frame being the song's frame
 /// songFrame: nothing queued, nothing taken, nothing heard.
 void startAudio(std::uint64_t songFrame);

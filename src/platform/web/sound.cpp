@@ -29,6 +29,8 @@ constexpr std::uint64_t drawAheadFrames = sampleRate * 45 / 1000;
 constexpr std::uint64_t catchUpRefreshes = 140;
 // While catching up pass by pass, the page gets the thread back this often.
 constexpr double catchUpSliceMs = 8.0;
+// Paused, the wait looks this often whether the page has been resumed or moved.
+constexpr int pausedLookMs = 5;
 
 class WebAudioSound final : public SoundDevice {
   public:
@@ -112,11 +114,22 @@ class WebClock final : public RefreshClock {
         next_ = refreshesEndedBy(heard);
         if (refreshEndFrame(next_) < heard) ++next_;
         resumed_ = web::nowMs();
+        tickedSinceStart_ = false;
     }
     void stop() override { onTick_ = nullptr; }
     void awaitTick(const std::atomic<std::uint16_t>& ticks) override {
         if (onTick_ == nullptr) return;
         if (web_ != nullptr) web_->topUp();
+        // Paused, the sound stands still and so does the clock, but the refresh a start
+        // (or a seek) begins with is still ticked, so that its picture is shown.
+        if (web::paused()) {
+            if (tickedSinceStart_) {
+                web::sleepMs(pausedLookMs);
+                return;
+            }
+            tick();
+            return;
+        }
         const std::uint64_t due = web_ != nullptr ? web_->dueFrame() : sound_.heardFrames();
         const std::uint64_t newest = refreshesEndedBy(due);
         if (next_ <= newest) {
@@ -138,6 +151,7 @@ class WebClock final : public RefreshClock {
 
   private:
     void tick() {
+        tickedSinceStart_ = true;
         onTick_();
         web::refreshesTicked = next_;
         if (web_ != nullptr) web_->reach(refreshEndFrame(next_));
@@ -149,6 +163,7 @@ class WebClock final : public RefreshClock {
     void (*onTick_)() = nullptr;
     std::uint64_t next_ = 0;
     double resumed_ = 0;  // when the wait last handed the thread back, in ms
+    bool tickedSinceStart_ = false;
 };
 
 }  // namespace
