@@ -382,8 +382,8 @@ constexpr std::size_t rowsPerPosition = 64;
 constexpr double secondsPerPosition = 5.12;  // 64 rows of 80 ms
 constexpr double fullScale = 32768.0;
 constexpr double quietRowDb = -50.0;  // a row this quiet counts as silence
-constexpr double weakPositionDb =
-    -24.0;                        // the quiet passes (breakdown, drum-less theme) stay above
+// The quiet passes (the breakdown, the theme without drums) stay above this.
+constexpr double weakPositionDb = -27.0;
 constexpr double accentDb = 3.0;  // how much louder a cue's row is than the row before
 
 double dbfs(double rms) {

@@ -19,7 +19,10 @@ constexpr double amigaPalClockHalf = 3546894.6;  ///< Paula's sample clock / 2, 
 constexpr double concertA = 440.0;               ///< A-4, Hz
 constexpr int concertAPitch = 57;                ///< A-4 in semitones (C-4 = 48)
 constexpr int notesPerOctave = 12;
-constexpr double sampleFullScale = 127.0;  ///< peak of a normalised 8-bit sample
+/// Peak of a normalised 8-bit sample: 2 dB under the 8-bit limit, so that
+/// players mixing eight channels at their default (doubled) gain stay under
+/// full scale where every channel plays at once.
+constexpr double sampleFullScale = 101.0;
 
 // ProTracker's period table at finetune 0, C-1 .. B-3: the values every MOD
 // player expects, which are not exact roundings of an equal-tempered scale.
