@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/demo.h"
@@ -182,6 +183,84 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
             << "music of " << where;
     }
     EXPECT_GE(arrivals, targets.size()) << "every move arrived where it was asked to";
+}
+
+}  // namespace
+
+namespace {
+
+// Every refresh of a run folded into one number (FNV-1a over picture, palette, song
+// point, scene and music); the viewer asks to stop once refresh `last` is shown.
+class HashingViewer final : public platform::Display,
+                            public platform::SoundDevice,
+                            public platform::RefreshClock {
+  public:
+    explicit HashingViewer(std::uint64_t last) : last_(last) {}
+    std::uint64_t hash = 1469598103934665603ull;
+    std::uint64_t shown = 0;
+
+    std::string open() override { return ""; }
+    void close() override {}
+    void refresh(const video::Block& frame, const video::Palette& palette,
+                 const platform::RefreshInfo& info) override {
+        fold(frame.data(), video::screenBytes);
+        fold(palette.data(), palette.size());
+        const std::uint64_t point[] = {info.index, info.position, info.row,
+                                       static_cast<std::uint64_t>(info.scene)};
+        fold(point, sizeof point);
+        fold(music_.data(), music_.size() * sizeof(std::int16_t));
+        ++shown;
+        stop_ = info.index >= last_;
+    }
+    bool takeViewerInput() override { return stop_; }
+
+    void start(platform::ModulePlayer& player) override { player_ = &player; }
+    void stop() override { player_ = nullptr; }
+    std::uint64_t heardFrames() override {
+        return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
+    }
+    void start(void (*onTick)()) override { onTick_ = onTick; }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        ++ticks_;
+        music_.assign(static_cast<std::size_t>(platform::refreshEndFrame(ticks_) -
+                                               platform::refreshEndFrame(ticks_ - 1)) *
+                          2,
+                      0);
+        if (player_ != nullptr) player_->render(music_);
+        if (onTick_ != nullptr) onTick_();
+    }
+
+  private:
+    void fold(const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    }
+    std::uint64_t last_;
+    bool stop_ = false;
+    platform::ModulePlayer* player_ = nullptr;
+    std::uint64_t ticks_ = 0;
+    std::vector<std::int16_t> music_;
+    void (*onTick_)() = nullptr;
+};
+
+std::pair<std::uint64_t, std::uint64_t> runUntil(std::uint64_t last) {
+    HashingViewer viewer(last);
+    const platform::Machine saved = platform::machine;
+    platform::machine = {&viewer, &viewer, &viewer};
+    EXPECT_EQ(driver::runDemo(), 0);
+    platform::machine = saved;
+    return {viewer.hash, viewer.shown};
+}
+
+// Through the title, the greetings and into the first tunnel: every scene kind of
+// state (tables, an object, the names' random rows, the palettes) has been changed.
+TEST(SecondRun, RecordsByteIdenticalToTheFirstInTheSameProcessEvenAfterAStoppedOne) {
+    const auto first = runUntil(2200);
+    runUntil(900);  // stopped in the greetings scene
+    const auto again = runUntil(2200);
+    EXPECT_EQ(first.second, 2201u);
+    EXPECT_EQ(again.second, first.second);
+    EXPECT_EQ(again.first, first.first);
 }
 
 }  // namespace
