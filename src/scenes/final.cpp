@@ -85,7 +85,7 @@ void placeCross(std::uint16_t crossAngle, std::int32_t lift) {
 // row down to nothing; black from position 18.
 void stepFinalPalette() {
     using driver::songPosition;
-    if (songPosition < finalFadeInEnd) video::raiseLevel(video::fadeLevel);
+    if (songPosition < finalFadeInEnd) video::raiseLevel(video::fadeLevel, driver::frameDelta);
     if (songPosition == finalFadePosition) {
         video::fadeLevel = finalFadeLevelOfRow(driver::songRow);
         music::setMasterVolume(finalVolumeOfLevel(video::fadeLevel));

@@ -54,7 +54,7 @@ std::uint16_t secondTunnelReversedScroll(std::int32_t sine, std::int32_t cosine)
 
 void stepTunnelPalette(video::Flash& flash, std::uint16_t flashPosition) {
     using driver::songPosition;
-    flash.decay();
+    flash.decay(driver::frameDelta);
     flash.fireAt(songPosition, flashPosition);
     stepSceneFade(flashPosition, flashPosition, tunnelFadeOutRow);
     // faithful: the last pass keeps the colours of the pass before; the level is

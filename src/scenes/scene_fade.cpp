@@ -11,12 +11,12 @@ namespace scenes {
 void stepSceneFade(std::uint16_t fadeInEnd, std::uint16_t lastPosition, std::uint16_t fadeOutRow) {
     using driver::songPosition;
     if (songPosition < fadeInEnd) {
-        video::raiseLevel(video::fadeLevel);
+        video::raiseLevel(video::fadeLevel, driver::frameDelta);
         video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
                             video::keepColourZero);
     }
     if (songPosition == lastPosition && driver::songRow >= fadeOutRow) {
-        video::lowerLevel(video::fadeLevel);
+        video::lowerLevel(video::fadeLevel, driver::frameDelta);
         video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
                             video::keepColourZero);
     }

@@ -58,12 +58,12 @@ void runTitleScene() {
     for (;;) {
         driver::waitFrame();
         if (songPosition == titleBlendPosition) {
-            video::lowerLevel(video::fadeLevel);
+            video::lowerLevel(video::fadeLevel, driver::frameDelta);
             video::blendTowardInverse(video::workPalette, data::basePalette, video::fadeLevel,
                                       video::keepColourZero);
         }
         if (songPosition == titleCreditPosition && songRow >= titleFadeRow) {
-            video::raiseLevel(video::fadeLevel);
+            video::raiseLevel(video::fadeLevel, driver::frameDelta);
             video::scalePalette(video::workPalette, data::basePalette,
                                 static_cast<std::int16_t>(video::levelFull - video::fadeLevel),
                                 video::keepColourZero);

@@ -56,9 +56,10 @@ void drawKnotShaded(const render3d::Pose& at) {
 // Fades in until position 9 and out from row 41 of the last position, over the
 // brightened palette.
 void stepTwinPalette() {
-    if (driver::songPosition < twinFadeInEnd) video::raiseLevel(video::fadeLevel);
+    if (driver::songPosition < twinFadeInEnd)
+        video::raiseLevel(video::fadeLevel, driver::frameDelta);
     if (driver::songPosition == twinLastPosition && driver::songRow >= twinFadeOutRow) {
-        video::lowerLevel(video::fadeLevel);
+        video::lowerLevel(video::fadeLevel, driver::frameDelta);
     }
     video::scalePalette(video::workPalette, video::auxPalette, video::fadeLevel,
                         video::keepColourZero);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "driver/frame_clock.h"
 #include "video/display_tap.h"
 
 namespace video {
@@ -29,16 +28,14 @@ void blendTowardInverse(Palette& destination, const Palette& source, std::int16_
     }
 }
 
-// The sums are taken in 32 bits, so a long stall (a large frameDelta) still
+// The sums are taken in 32 bits, so a long stall (a large delta) still
 // clamps instead of wrapping the 16-bit level.
-void raiseLevel(std::int16_t& level) {
-    level =
-        static_cast<std::int16_t>(std::min<std::int32_t>(level + driver::frameDelta, levelFull));
+void raiseLevel(std::int16_t& level, std::uint16_t delta) {
+    level = static_cast<std::int16_t>(std::min<std::int32_t>(level + delta, levelFull));
 }
 
-void lowerLevel(std::int16_t& level) {
-    level =
-        static_cast<std::int16_t>(std::max<std::int32_t>(level - driver::frameDelta, levelNone));
+void lowerLevel(std::int16_t& level, std::uint16_t delta) {
+    level = static_cast<std::int16_t>(std::max<std::int32_t>(level - delta, levelNone));
 }
 
 void Flash::reset() {
@@ -46,8 +43,8 @@ void Flash::reset() {
     fired = false;
 }
 
-void Flash::decay() {
-    lowerLevel(level);
+void Flash::decay(std::uint16_t delta) {
+    lowerLevel(level, delta);
 }
 
 void Flash::fireAt(std::uint16_t songPosition, std::uint16_t flashPosition) {

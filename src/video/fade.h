@@ -1,5 +1,5 @@
 // Palette fades: every fade-in, fade-out and colour flash is computed on the
-// palette alone, from a level 0..64 (64 = the full transform) stepped by frameDelta.
+// palette alone, from a level 0..64 (64 = the full transform) stepped by the refreshes that passed.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +29,11 @@ void scalePalette(Palette& destination, const Palette& source, std::int16_t leve
 void blendTowardInverse(Palette& destination, const Palette& source, std::int16_t amount,
                         std::size_t firstByte);
 
-/// level += driver::frameDelta, clamped to at most 64.
-void raiseLevel(std::int16_t& level);
+/// level += delta (the refreshes since the last step), clamped to at most 64.
+void raiseLevel(std::int16_t& level, std::uint16_t delta);
 
-/// level -= driver::frameDelta, clamped to at least 0.
-void lowerLevel(std::int16_t& level);
+/// level -= delta (the refreshes since the last step), clamped to at least 0.
+void lowerLevel(std::int16_t& level, std::uint16_t delta);
 
 /// The tunnels' one-shot inverse flash: shows inverse colours on the first pass that
 /// sees the flash position, then returns to the faded colours over 64 refreshes.
@@ -44,8 +44,8 @@ struct Flash {
     /// Back to the scene-entry state: level 0, not fired.
     void reset();
 
-    /// Pass step 1: lowerLevel on the level (by driver::frameDelta).
-    void decay();
+    /// Pass step 1: lowerLevel on the level by delta.
+    void decay(std::uint16_t delta);
 
     /// Pass step 2: on the first call that sees songPosition == flashPosition,
     /// marks the flash fired and sets the level to 64; later calls do nothing.

@@ -76,10 +76,8 @@ const Edge allowedEdges[] = {
     {"text/", "common/"},
     {"text/", "data/"},
     {"text/", "video/"},
-    // The display and the fades: the display's services, and the clock's frameDelta
-    // by which every fade steps.
+    // The display: the machine's services.
     {"video/", "platform/machine.h"},
-    {"video/fade.cpp", "driver/frame_clock.h"},
 };
 
 // Inside platform/: the top holds the contract and what every machine shares;

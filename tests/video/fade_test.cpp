@@ -8,26 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "driver/frame_clock.h"
 #include "video/screen.h"
 
 namespace {
 
 using video::Palette;
-
-// Sets driver::frameDelta for one test and puts the old value back.
-class FrameDeltaGuard {
-  public:
-    explicit FrameDeltaGuard(std::uint16_t delta) : saved_(driver::frameDelta) {
-        driver::frameDelta = delta;
-    }
-    ~FrameDeltaGuard() { driver::frameDelta = saved_; }
-    FrameDeltaGuard(const FrameDeltaGuard&) = delete;
-    FrameDeltaGuard& operator=(const FrameDeltaGuard&) = delete;
-
-  private:
-    std::uint16_t saved_;
-};
 
 Palette filled(std::uint8_t value) {
     Palette p;
@@ -122,12 +107,11 @@ TEST(LevelSteps, MoveByFrameDeltaAndClampToZeroAndSixtyFour) {
          {Case{true, 60, 7, 64}, Case{true, 0, 1, 1}, Case{true, 64, 1, 64}, Case{true, 63, 1, 64},
           Case{true, 0, 65535, 64}, Case{false, 3, 5, 0}, Case{false, 64, 1, 63},
           Case{false, 0, 1, 0}, Case{false, 1, 1, 0}, Case{false, 64, 65535, 0}}) {
-        const FrameDeltaGuard guard(c.delta);
         std::int16_t level = c.from;
         if (c.raise) {
-            video::raiseLevel(level);
+            video::raiseLevel(level, c.delta);
         } else {
-            video::lowerLevel(level);
+            video::lowerLevel(level, c.delta);
         }
         EXPECT_EQ(level, c.expected)
             << (c.raise ? "raise " : "lower ") << c.from << " by " << c.delta;
@@ -136,12 +120,11 @@ TEST(LevelSteps, MoveByFrameDeltaAndClampToZeroAndSixtyFour) {
 
 // One tunnel pass's flash steps 1 and 2 for the given song position.
 void flashPass(video::Flash& flash, std::uint16_t position, std::uint16_t flashPosition) {
-    flash.decay();
+    flash.decay(1);
     flash.fireAt(position, flashPosition);
 }
 
 TEST(Flash, FiresOnceOnFirstPassOfItsPosition) {
-    const FrameDeltaGuard guard(1);
     video::Flash flash;
     flash.reset();
     for (int pass = 0; pass < 3; ++pass) {
@@ -160,7 +143,6 @@ TEST(Flash, FiresOnceOnFirstPassOfItsPosition) {
 }
 
 TEST(Flash, DecaysFromSixtyFourToZeroInSixtyFourPasses) {
-    const FrameDeltaGuard guard(1);
     video::Flash flash;
     flashPass(flash, 13, 13);
     ASSERT_EQ(flash.level, 64);
@@ -175,7 +157,6 @@ TEST(Flash, DecaysFromSixtyFourToZeroInSixtyFourPasses) {
 }
 
 TEST(Flash, SceneEnteredAfterItsPositionNeverFlashes) {
-    const FrameDeltaGuard guard(1);
     video::Flash flash;
     flash.reset();
     for (const std::uint16_t position : {8, 8, 9}) flashPass(flash, position, 7);
@@ -184,7 +165,6 @@ TEST(Flash, SceneEnteredAfterItsPositionNeverFlashes) {
 }
 
 TEST(Flash, ResetArmsItAgainForTheNextScene) {
-    const FrameDeltaGuard guard(1);
     video::Flash flash;
     flashPass(flash, 7, 7);
     flash.reset();
