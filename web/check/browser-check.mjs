@@ -458,11 +458,13 @@ async function seekRuns(browser, base, timeline) {
     `the slider to refresh ${slid} shows refresh ${at.refresh}`);
   await screenshot(page, "slider");
 
-  for (const [key, step] of [[".", 1], [",", -1], [",", -1]]) {
-    const before = (await status(page)).refresh;
-    await page.keyboard.press(key);
-    await waitFor(page, (v) => v.refresh === before + step, `the step from ${before}`, 5000);
-  }
+  // One step forward, then two back pressed at once: steps faster than the run takes
+  // them add up.
+  await page.keyboard.press(".");
+  await waitFor(page, (v) => v.refresh === slid + 1, `the step from ${slid}`, 5000);
+  await page.keyboard.press(",");
+  await page.keyboard.press(",");
+  await waitFor(page, (v) => v.refresh === slid - 1, `two steps back from ${slid + 1}`, 5000);
   await sleep(200);
   at = await canvasIsRecorded(page, timeline, "stepping");
   check(at.refresh === slid - 1 && at.where, `. , , from refresh ${slid}: ${at.where}, the recorder's frame`,

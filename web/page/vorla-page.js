@@ -333,6 +333,7 @@
     status.row = picture.row;
     status.scene = picture.scene;
     status.audio = context.state;
+    if (picture.refresh === stepTarget) stepTarget = -1;
     if (window.vorlaInspector) window.vorlaInspector.shown();
     while (wantedCaptures.length > 0 && picture.refresh >= wantedCaptures[0]) {
       const kept = picture.image.data;
@@ -467,12 +468,28 @@
   let runModule = null; // the running module, if it can move
   let sliding = false; // the slider is held: it shows where it is dragged to
 
+  // Steps pressed faster than the module takes them add up: they go to a refresh
+  // counted from the last one asked for, until the page shows it (or a moment passes).
+  const stepsAddUpMs = 500;
+  let stepTarget = -1;
+  let stepAskedAt = 0;
+
   // The module takes the move at its next refresh, or at once while paused.
   function askMove(unit, steps) {
     if (!runModule || status.state !== "running") return;
     if (unit === "refresh" && !paused) togglePause(); // a step pauses, as in the window
-    if (unit === "to") runModule._vorla_seek(steps);
-    else runModule._vorla_move(moveUnits[unit], steps);
+    const now = performance.now();
+    if (unit === "refresh") {
+      const from = stepTarget >= 0 && now - stepAskedAt < stepsAddUpMs ? stepTarget : status.refresh;
+      stepTarget = Math.max(0, from + steps);
+      if (run) stepTarget = Math.min(stepTarget, run.refreshes - 1);
+      stepAskedAt = now;
+      runModule._vorla_seek(stepTarget);
+    } else {
+      stepTarget = -1;
+      if (unit === "to") runModule._vorla_seek(steps);
+      else runModule._vorla_move(moveUnits[unit], steps);
+    }
     showBar();
   }
 
