@@ -73,7 +73,6 @@ std::string ModulePlayer::start() {
     // ProTracker's rules, so they are pinned rather than guessed.
     xmp_set_player(ctx(context_), XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
     playing_ = true;
-    volume_ = unityVolume;
     rows_.clear();
     rows_.reserve(tapeRows);
     tape_.clear();
@@ -88,13 +87,8 @@ std::string ModulePlayer::start() {
 void ModulePlayer::setVolume(int volume) {
     std::lock_guard lock(mutex_);
     if (!playing_ || (schedule_ != nullptr && !tape_.empty())) return;
-    volume_ = std::clamp(volume, 0, unityVolume);
-    xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, volume_ * xmpUnityVolume / unityVolume);
-}
-
-int ModulePlayer::volume() {
-    std::lock_guard lock(mutex_);
-    return volume_;
+    const int clamped = std::clamp(volume, 0, unityVolume);
+    xmp_set_player(ctx(context_), XMP_PLAYER_VOLUME, clamped * xmpUnityVolume / unityVolume);
 }
 
 void ModulePlayer::setPanning(int channel, int panning) {

@@ -47,10 +47,6 @@ class ModulePlayer {
     /// applied to whatever has been rendered.
     void setVolume(int volume);
 
-    /// The master volume set before the first sample, 0..64. A schedule's changes are in
-    /// the samples themselves, so what render() makes needs no other scaling.
-    int volume();
-
     /// Panning of one channel, -64 left .. 0 centre .. 64 right; like setVolume, only
     /// before the first sample.
     void setPanning(int channel, int panning);
@@ -111,7 +107,6 @@ class ModulePlayer {
     std::vector<RowStart> rows_;  // every row start on the tape, in order
     std::uint64_t read_ = 0;      // the reading position, in sample frames
     VolumeSchedule schedule_ = nullptr;
-    int volume_ = 64;  // the master volume set before the first sample
     std::array<int, 64> panning_{};
     // The thread that renders ahead of the readers.
     std::thread ahead_;

@@ -27,13 +27,7 @@ std::uint64_t sleepFrames = 0;
 double pageNow = 0;
 int sleeps = 0;
 int lastSleepMs = 0;
-int queuedVolume = -1;
 bool pagePaused = false;
-struct VolumeChange {
-    std::uint64_t frame;
-    int volume;
-};
-std::vector<VolumeChange> volumeChanges;
 }  // namespace
 
 namespace platform::web {
@@ -58,12 +52,8 @@ bool paused() {
 void startAudio(std::uint64_t) {
     pageHeard = pageTaken = pageQueued = 0;
 }
-void queueAudio(std::span<const std::int16_t> samples, int volume) {
+void queueAudio(std::span<const std::int16_t> samples) {
     pageQueued += samples.size() / 2;
-    queuedVolume = volume;
-}
-void setAudioVolume(std::uint64_t songFrame, int volume) {
-    volumeChanges.push_back({songFrame, volume});
 }
 std::uint64_t audioTaken() {
     return std::max(pageTaken, pageHeard);
@@ -107,7 +97,6 @@ struct WebMachine : ::testing::Test {
         sleepFrames = 0;
         pageNow = 0;
         sleeps = 0;
-        volumeChanges.clear();
         pagePaused = false;
         ticks = 0;
         platform::web::refreshesTicked = 0;
@@ -190,27 +179,6 @@ TEST_F(WebMachine, KeepsTheMusicQueuedFarAheadOfWhatTheOutputTookWhateverItsLate
             << c.name;
         EXPECT_GE(refreshEndFrame(platform::web::refreshesTicked) + 2 * 630, pageHeard) << c.name;
     }
-}
-
-TEST_F(WebMachine, AVolumeSetByAPassIsHeardFromTheNextRefreshOnAsTheRecorderRendersIt) {
-    startAt(0);
-    player.setVolume(48);  // set-up's volume, before the first refresh: heard from the start
-    wait();
-    ASSERT_EQ(volumeChanges.size(), 1u);
-    EXPECT_EQ(volumeChanges[0].frame, 0u);
-    EXPECT_EQ(volumeChanges[0].volume, 48);
-
-    pageHeard = refreshEndFrame(20);
-    drawDue();
-    const std::uint64_t drawn = platform::web::refreshesTicked;
-    player.setVolume(20);  // the pass for `drawn` fades the music
-    wait();
-    ASSERT_EQ(volumeChanges.size(), 2u);
-    EXPECT_EQ(volumeChanges[1].frame, refreshEndFrame(drawn + 1));
-    EXPECT_EQ(volumeChanges[1].volume, 20);
-    pageTaken = pageQueued;  // what is queued from now on is rendered at the new volume
-    wait();
-    EXPECT_EQ(queuedVolume, 20);
 }
 
 TEST_F(WebMachine, PausedOnlyTheRefreshAStartOrASeekBeginsWithIsTicked) {

@@ -647,12 +647,9 @@
       heard = 0;
       output.port.postMessage({ reset: soundRun });
     },
-    queueAudio(samples, songVolume) {
+    queueAudio(samples) {
       const copy = new Int16Array(samples); // the module's memory may move; the copy is sent
-      output.port.postMessage({ run: soundRun, samples: copy, volume: songVolume }, [copy.buffer]);
-    },
-    setAudioVolume(from, songVolume) {
-      output.port.postMessage({ run: soundRun, from, volume: songVolume });
+      output.port.postMessage({ run: soundRun, samples: copy }, [copy.buffer]);
     },
     audioTaken() {
       return taken;

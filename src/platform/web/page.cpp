@@ -31,11 +31,8 @@ EM_JS(int, jsStopAsked, (), { return Module.page.stopAsked() ? 1 : 0; });
 EM_JS(int, jsPaused, (), { return Module.page.paused() ? 1 : 0; });
 
 EM_JS(void, jsStartAudio, (double songFrame), { Module.page.startAudio(songFrame); });
-EM_JS(void, jsQueueAudio, (const std::int16_t* samples, int count, int volume), {
-    Module.page.queueAudio(HEAP16.subarray(samples >> 1, (samples >> 1) + count), volume);
-});
-EM_JS(void, jsSetAudioVolume, (double frame, int volume), {
-    Module.page.setAudioVolume(frame, volume);
+EM_JS(void, jsQueueAudio, (const std::int16_t* samples, int count), {
+    Module.page.queueAudio(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
 });
 EM_JS(double, jsAudioTaken, (), { return Module.page.audioTaken(); });
 EM_JS(double, jsAudioHeard, (), { return Module.page.audioHeard(); });
@@ -91,12 +88,8 @@ void startAudio(std::uint64_t songFrame) {
     jsStartAudio(static_cast<double>(songFrame));
 }
 
-void queueAudio(std::span<const std::int16_t> samples, int volume) {
-    jsQueueAudio(samples.data(), static_cast<int>(samples.size()), volume);
-}
-
-void setAudioVolume(std::uint64_t songFrame, int volume) {
-    jsSetAudioVolume(pageFrame(songFrame), volume);
+void queueAudio(std::span<const std::int16_t> samples) {
+    jsQueueAudio(samples.data(), static_cast<int>(samples.size()));
 }
 
 std::uint64_t audioTaken() {

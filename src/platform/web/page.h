@@ -39,13 +39,8 @@ bool paused();
 /// songFrame: nothing queued, nothing taken, nothing heard.
 void startAudio(std::uint64_t songFrame);
 
-/// Queues interleaved 16-bit stereo sample frames to be played after those already
-/// queued; volume is the song's master volume (0..64) the player rendered them at.
-void queueAudio(std::span<const std::int16_t> samples, int volume);
-
-/// From the song's frame songFrame on, the music is heard at master volume `volume`
-/// (0..64): samples queued at another volume are scaled to it as they play.
-void setAudioVolume(std::uint64_t songFrame, int volume);
+/// Queues interleaved 16-bit stereo sample frames to be played after those already queued.
+void queueAudio(std::span<const std::int16_t> samples);
 
 /// Sample frames the audio output has taken from the queue since startAudio; what is
 /// queued beyond them is what a stall of the page can live on.

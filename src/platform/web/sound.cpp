@@ -43,8 +43,6 @@ class WebAudioSound final : public SoundDevice {
         // A run handed over mid-song continues the player, so counting starts where it is.
         base_ = handed_ = reached_ = player.renderedFrames();
         player_ = &player;
-        volume_ = player.volume();
-        ticked_ = false;
         web::startAudio(base_);
         scratch_.assign(chunkFrames * 2, 0);
     }
@@ -59,22 +57,14 @@ class WebAudioSound final : public SoundDevice {
     std::uint64_t heardFrames() override { return reached_; }
 
     /// Renders and queues music until leadFrames are queued beyond what the output took.
-    /// Called between passes: a master volume the pass set (the final fade) is heard
-    /// from the next refresh on, as the recorder renders it, although the music up
-    /// to half a second past that was queued at the volume before.
+    /// The player's tape holds the final fade already, so music queued ahead is heard
+    /// at the volume a whole run has there.
     void topUp() {
         if (player_ == nullptr) return;
-        const int volume = player_->volume();
-        if (volume != volume_) {
-            const std::uint64_t from =
-                ticked_ ? refreshEndFrame(refreshesEndedBy(reached_) + 1) : base_;
-            web::setAudioVolume(from, volume);
-            volume_ = volume;
-        }
         const std::uint64_t wanted = base_ + web::audioTaken() + leadFrames;
         while (handed_ < wanted) {
             player_->render(scratch_);
-            web::queueAudio(scratch_, volume);
+            web::queueAudio(scratch_);
             handed_ += chunkFrames;
         }
     }
@@ -83,18 +73,13 @@ class WebAudioSound final : public SoundDevice {
         return player_ == nullptr ? reached_ : base_ + web::audioHeard() + drawAheadFrames;
     }
     /// The clock has ticked the refresh that begins at song frame `frame`.
-    void reach(std::uint64_t frame) {
-        reached_ = std::max(reached_, frame);
-        ticked_ = true;
-    }
+    void reach(std::uint64_t frame) { reached_ = std::max(reached_, frame); }
 
   private:
     ModulePlayer* player_ = nullptr;
     std::uint64_t base_ = 0;     // what the player had rendered at start
     std::uint64_t handed_ = 0;   // frames queued to the page, counted from the player's start
     std::uint64_t reached_ = 0;  // start of the refresh last ticked
-    bool ticked_ = false;        // a refresh has been ticked since start
-    int volume_ = 0;             // the master volume last told to the page
     std::vector<std::int16_t> scratch_;
 };
 
