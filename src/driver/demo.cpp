@@ -2,12 +2,16 @@
 // the place where one subsystem attaches.
 #include "driver/demo.h"
 
+#include <cstdio>
+#include <string>
+
 #include "data/song.h"
 #include "driver/frame_clock.h"
 #include "driver/frame_stats.h"
 #include "driver/run_state.h"
 #include "driver/scene_table.h"
 #include "driver/seek.h"
+#include "driver/services.h"
 #include "effects/atlas.h"
 #include "effects/polar_tables.h"
 #include "render3d/geometry.h"
@@ -29,6 +33,8 @@ constexpr std::uint64_t renderedPastEnd = 140;
 // The refresh a whole run ends on, as the song is timed (18 positions of 64 rows of
 // 80 ms at 70.0863 Hz); the song itself says so exactly once it is rendered.
 constexpr std::uint64_t expectedRunRefreshes = 6461;
+// A service that could not be opened, as every other failure of the run.
+constexpr int serviceFailureExitCode = 1;
 
 // The state as the process began, put back before every run.
 StateSnapshot processStart;
@@ -37,6 +43,29 @@ bool processStartSaved = false;
 // The music's volume per refresh: the final scene's fade of position 17.
 int songVolume(std::uint16_t position, std::uint16_t row) {
     return scenes::finalMusicVolume(position, row);
+}
+
+// The scenes in order from the first, with the geometry between the first two, until
+// the run ends or a seek asks to begin again from a scene's start.
+void playScenes() {
+    int first = 1;
+    bool geometry = false;
+    for (;;) {
+        try {
+            for (int n = first; n <= sceneCount; ++n) {
+                // The geometry is made after the first scene, while the song plays.
+                if (n >= 2 && !geometry) render3d::initGeometry();
+                geometry = geometry || n >= 2;
+                currentScene = n;
+                sceneBegins(n);
+                scene(n).run();
+            }
+            return;
+        } catch (const RunUnwind& unwind) {
+            if (unwind.why == RunUnwind::Why::stop) return;
+            first = restoreForSeek(pendingSeek());
+        }
+    }
 }
 }  // namespace
 
@@ -48,7 +77,7 @@ void setupDemo(bool holdPlayback, bool renderAhead) {
     video::workBufferB = video::allocateBlock();
     effects::buildTextureAtlas();
     effects::buildTitleWarpTables();
-    video::openDisplay();
+    openDisplay();
     retraceSync = music::measureRetraceSync();
     // The player loads from memory, so the song never touches the file system.
     music::initMusic();
@@ -65,7 +94,7 @@ void setupDemo(bool holdPlayback, bool renderAhead) {
 }
 
 void shutdownDemo() {
-    music::stopServices();
+    stopServices();
     video::releaseBlock(video::workBufferA);
     video::releaseBlock(video::atlasBuffer);
     video::workBufferA = nullptr;
@@ -82,34 +111,31 @@ int runDemo(const RunSpan& span) {
     endRunBefore(span.until);
 
     const bool later = span.from > 0 || span.fromScene > 1;
-    setupDemo(later, span.renderAhead);
-    const std::uint64_t from = span.fromScene > 1 ? sceneStart(span.fromScene) : span.from;
-    // Begun later: the passes before it replay with drawing off, unseen and unheard.
-    if (later) beginReplay(0, clampToRun(from));
-    const int firstShown = later ? sceneAt(from) : 1;
-    int first = 1;
-    bool geometry = false;
-    for (;;) {
-        try {
-            for (int n = first; n <= sceneCount; ++n) {
-                // The geometry is made after the first scene, while the song plays.
-                if (n >= 2 && !geometry) render3d::initGeometry();
-                geometry = geometry || n >= 2;
-                currentScene = n;
-                sceneBegins(n);
-                scene(n).run();
-            }
-            break;
-        } catch (const RunUnwind& unwind) {
-            if (unwind.why == RunUnwind::Why::stop) break;
-            first = restoreForSeek(pendingSeek());
-        }
+    // A service that fails to open ends the run here, not the process: what was
+    // opened is closed below and the failure's line and code are the run's.
+    std::string failure;
+    int firstShown = 1;
+    try {
+        setupDemo(later, span.renderAhead);
+        const std::uint64_t from = span.fromScene > 1 ? sceneStart(span.fromScene) : span.from;
+        // Begun later: the passes before it replay with drawing off, unseen and unheard.
+        if (later) beginReplay(0, clampToRun(from));
+        firstShown = later ? sceneAt(from) : 1;
+        playScenes();
+    } catch (const music::KitError& error) {
+        failure = "MIDAS Error: " + error.message;
+    } catch (const DisplayFailure& error) {
+        failure = error.reason;
     }
     render3d::freeGeometry();
     shutdownDemo();
     // The process would return it at exit; a run that may be followed by another does.
     video::releaseBlock(video::workBufferB);
     video::workBufferB = nullptr;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "vorla: %s\n", failure.c_str());
+        return serviceFailureExitCode;
+    }
     printFrameStats(stderr, firstShown);
     return video::displayExitCode();
 }

@@ -20,7 +20,7 @@ extern music::ModuleHandle moduleHandle;
 /// and the tick (held back when the run is to begin elsewhere than at its start).
 void setupDemo(bool holdPlayback = false, bool renderAhead = false);
 
-/// The services stopped (music::stopServices), then two work blocks released.
+/// The services stopped (stopServices), then two work blocks released.
 void shutdownDemo();
 
 /// Where a run begins and ends, in refreshes of a whole run.
@@ -35,7 +35,9 @@ struct RunSpan {
 /// A span that starts later replays the passes before it unseen and unheard, so the
 /// first refresh shown is the one a whole run shows there. Every mutable piece of the
 /// demo's state is put back as the process began first, so runs may follow each other.
-/// Returns the process exit code: 0, or the display's when its output failed.
+/// Returns the process exit code: 0, the display's when its output failed, or 1 with
+/// one line on stderr when the display or the music kit failed (the run still ends
+/// with every service closed, so another may follow).
 int runDemo(const RunSpan& span = {});
 
 }  // namespace driver

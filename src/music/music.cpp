@@ -1,14 +1,11 @@
 // The music kit's operations over the platform's module player, sound device
-// and refresh clock. Failures take the kit's own error path.
+// and refresh clock. Failures take the kit's own error path, up to the driver.
 #include "music/music.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/machine.h"
 #include "platform/module_player.h"
-#include "video/screen.h"
 
 namespace music {
 
@@ -25,7 +22,6 @@ int scheduledVolume(platform::SongPoint point) {
 }
 constexpr ModuleHandle theModule = 1;
 constexpr std::uint64_t microsecondsPerSecond = 1000000;
-constexpr int kitFailureExitCode = 1;
 }  // namespace
 
 std::uint16_t measureRetraceSync() {
@@ -132,24 +128,14 @@ void freeModule(ModuleHandle) {
 }
 
 void closeMusic() {
+    held = false;
+    retraceCallback = nullptr;
     if (deviceOpen) platform::machine.sound->close();
     deviceOpen = false;
 }
 
-void stopServices() {
-    held = false;
-    retraceCallback = nullptr;
-    stopRetraceTimer();
-    stopModule(theModule);
-    freeModule(theModule);
-    closeMusic();
-    video::closeDisplay();
-}
-
 void kitError(const char* message) {
-    stopServices();
-    std::fprintf(stderr, "vorla: MIDAS Error: %s\n", message);
-    std::exit(kitFailureExitCode);
+    throw KitError{message};
 }
 
 }  // namespace music

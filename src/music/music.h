@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace music {
 
@@ -85,16 +86,17 @@ void stopModule(ModuleHandle module);
 /// The module's memory is returned.
 void freeModule(ModuleHandle module);
 
-/// Closes the sound device.
+/// Closes the sound device; the kit holds nothing back and keeps no tick from here on.
 void closeMusic();
 
-/// Every ending's stop (the run's end, the abort path, the kit's error path), in order:
-/// the refresh callbacks, playback, the module, the sound device, then the display.
-/// Steps for what is not running are skipped, so it may run at any point of set-up.
-void stopServices();
+/// A failure of the kit (the sound device, the module): thrown to the driver, which
+/// stops the services, writes "vorla: MIDAS Error: " and message on stderr and ends
+/// the run with exit code 1.
+struct KitError {
+    std::string message;
+};
 
-/// The kit's error path: closes what the kit opened and the display, writes
-/// "vorla: MIDAS Error: " and message on stderr, exits with code 1.
+/// The kit's error path: throws KitError with message.
 [[noreturn]] void kitError(const char* message);
 
 }  // namespace music

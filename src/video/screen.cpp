@@ -48,20 +48,6 @@ void releaseBlock(Block* block) {
     delete block;
 }
 
-void openDisplay() {
-    std::memset(videoMemory.data(), 0, videoMemory.size());
-    loadedPalette.fill(0);
-    std::string error = platform::machine.display->open();
-    if (!error.empty()) {
-        std::fprintf(stderr, "vorla: %s\n", error.c_str());
-        std::exit(1);
-    }
-}
-
-void closeDisplay() {
-    platform::machine.display->close();
-}
-
 void clearVideoMemory() {
     std::memset(videoMemory.data(), 0, clearVideoBytes);
     if (displayTap != nullptr) displayTap->presented();

@@ -38,12 +38,6 @@ void releaseBlock(Block* block);
 /// Test hook: after n more successful blocks, allocateBlock fails; negative: never.
 void failBlockAllocationsAfter(int n);
 
-/// Enters the 320x200 mode: the platform display opens and the displayed frame is cleared.
-void openDisplay();
-
-/// Leaves the mode: the platform display closes.
-void closeDisplay();
-
 /// Sets bytes 0..65531 of videoMemory to 0 in four-byte stores; the last 4 bytes are kept.
 void clearVideoMemory();
 
@@ -72,7 +66,7 @@ bool takeViewerInput();
 /// A move through the run the viewer asked for at the refresh shown last, if any.
 std::optional<Move> moveRequested();
 
-/// After closeDisplay: the process exit code the display's output calls for; non-zero
+/// Once the display is closed: the process exit code the display's output calls for; non-zero
 /// when what it was writing failed or was cut short.
 int displayExitCode();
 

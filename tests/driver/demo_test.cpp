@@ -1,5 +1,6 @@
-// Set-up and shutdown reach the machine in their fixed order; a block that
-// cannot be allocated ends the run with the runtime's error 203.
+// Set-up and shutdown reach the machine in their fixed order; a service that
+// cannot be opened ends the run, not the process; a block that cannot be
+// allocated ends the run with the runtime's error 203.
 #include "driver/demo.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,41 @@ TEST(Demo, SetUpClearsBothWorkingPalettes) {
     driver::shutdownDemo();
     video::releaseBlock(video::workBufferB);
     video::workBufferB = nullptr;
+}
+
+TEST(Demo, AServiceThatFailsToOpenEndsTheRunWithItsLineAndCodeAndAnotherRunMayFollow) {
+    struct Case {
+        const char* displayError;
+        const char* soundError;
+        const char* line;
+        std::vector<std::string> calls;  // what was opened is closed, and nothing else
+    };
+    const Case cases[] = {
+        {"",
+         "Sound Device hardware failure",
+         "vorla: MIDAS Error: Sound Device hardware failure\n",
+         {"display.open", "sound.open", "display.close"}},
+        {"no display to open", "", "vorla: no display to open\n", {"display.open"}},
+    };
+    for (const Case& c : cases) {
+        testing_support::FakeMachine machine;
+        machine.displayOpenError = c.displayError;
+        machine.soundOpenError = c.soundError;
+        testing::internal::CaptureStderr();
+        const int code = driver::runDemo();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(code, 1) << c.line;
+        EXPECT_EQ(machine.calls, c.calls) << c.line;
+        EXPECT_EQ(machine.refreshes, 0) << c.line;
+
+        machine.displayOpenError.clear();
+        machine.soundOpenError.clear();
+        machine.calls.clear();
+        machine.quitAfterRefresh = [](int shown) { return shown == 3; };
+        EXPECT_EQ(driver::runDemo(), 0) << "the next run after: " << c.line;
+        EXPECT_EQ(machine.refreshes, 3) << c.line;
+        EXPECT_EQ(machine.calls.back(), "display.close") << c.line;
+    }
 }
 
 TEST(DemoDeathTest, AFailedBlockAllocationEndsWithRuntimeError203) {

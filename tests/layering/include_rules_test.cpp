@@ -40,6 +40,8 @@ const Edge allowedEdges[] = {
     // The song export writes its file as every other file is written.
     {"driver/song_export.cpp", "platform/output_file.h"},
     {"driver/seek.cpp", "platform/machine.h"},
+    // The driver opens and closes the machine's services.
+    {"driver/services.cpp", "platform/machine.h"},
     {"effects/", "common/"},
     // The inspector reads what the renderers, the lookup effects and the display
     // leave behind, makes the twin scene's overlap mask with the scene's rule, and
@@ -55,10 +57,8 @@ const Edge allowedEdges[] = {
     {"meshes/", "common/"},
     {"meshes/", "data/"},
     {"meshes/", "render3d/"},
-    // The music kit stands on the platform's module player, sound device and clock,
-    // and leaves the display mode on its error path.
+    // The music kit stands on the platform's module player, sound device and clock.
     {"music/", "platform/"},
-    {"music/", "video/"},
     {"platform/", "video/formats.h"},
     // The page's inspector panel reads the capture through exports of its own.
     {"platform/web/inspector.cpp", "inspect/"},

@@ -12,7 +12,7 @@ class FakeDisplay final : public platform::Display {
     explicit FakeDisplay(FakeMachine& m) : m_(m) {}
     std::string open() override {
         m_.calls.push_back("display.open");
-        return "";
+        return m_.displayOpenError;
     }
     void close() override { m_.calls.push_back("display.close"); }
     void refresh(const video::Block&, const video::Palette&,

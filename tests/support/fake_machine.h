@@ -24,6 +24,8 @@ class FakeMachine {
     std::function<bool(int)> quitAfterRefresh = [](int) { return false; };
     int refreshes = 0;
     int waits = 0;
+    /// What the display and the sound device say when opened: "" for success, else why not.
+    std::string displayOpenError;
     std::string soundOpenError;
     /// What the sound device says has been heard, in sample frames.
     std::uint64_t heard = 0;
