@@ -48,8 +48,10 @@ const Landmarks& findLandmarks() {
             landmarks.starts[next++] = k + 1;
         }
     }
+    // Kept only when the search reached the run's end: asked before the song is
+    // loaded, the answer is the search's end, and it must not stand for the run.
+    landmarks.found = next > sceneCount + 1;
     while (next <= sceneCount + 1) landmarks.starts[next++] = k;
-    landmarks.found = true;
     return landmarks;
 }
 

@@ -1,11 +1,14 @@
 // Seeking within one run, backwards and forwards: every refresh shown after a
 // move is the full recording's refresh of that number, picture, palette, song
 // point, scene and music sample for sample, and so are the ones that follow.
+#include "driver/seek.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -199,10 +202,16 @@ class HashingViewer final : public platform::Display,
     std::uint64_t hash = 1469598103934665603ull;
     std::uint64_t shown = 0;
 
-    std::string open() override { return ""; }
+    std::function<void()> onOpen, onRefresh;  // what a display asks of the run, if anything
+
+    std::string open() override {
+        if (onOpen) onOpen();
+        return "";
+    }
     void close() override {}
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const platform::RefreshInfo& info) override {
+        if (onRefresh) onRefresh();
         fold(frame.data(), video::screenBytes);
         fold(palette.data(), palette.size());
         const std::uint64_t point[] = {info.index, info.position, info.row,
@@ -243,8 +252,12 @@ class HashingViewer final : public platform::Display,
     void (*onTick_)() = nullptr;
 };
 
-std::pair<std::uint64_t, std::uint64_t> runUntil(std::uint64_t last) {
+std::pair<std::uint64_t, std::uint64_t> runUntil(std::uint64_t last,
+                                                 std::function<void()> onOpen = {},
+                                                 std::function<void()> onRefresh = {}) {
     HashingViewer viewer(last);
+    viewer.onOpen = std::move(onOpen);
+    viewer.onRefresh = std::move(onRefresh);
     const platform::Machine saved = platform::machine;
     platform::machine = {&viewer, &viewer, &viewer};
     EXPECT_EQ(driver::runDemo(), 0);
@@ -261,6 +274,26 @@ TEST(SecondRun, RecordsByteIdenticalToTheFirstInTheSameProcessEvenAfterAStoppedO
     EXPECT_EQ(first.second, 2201u);
     EXPECT_EQ(again.second, first.second);
     EXPECT_EQ(again.first, first.first);
+}
+
+// A page asks for its slider's marks when it likes, even while its display opens and
+// the song is not loaded yet: the marks it gets once the song plays are the run's.
+TEST(Seek, LandmarksAskedForBeforeTheSongIsLoadedAreTheRunsOnceItPlays) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    const auto secondScene = static_cast<std::uint64_t>(
+        std::find_if(timeline.begin(), timeline.end(),
+                     [](const std::string& l) { return l.back() == '2'; }) -
+        timeline.begin());
+    std::uint64_t refreshes = 0, greetingsStart = 0;
+    runUntil(
+        3, [] { driver::runRefreshes(); },
+        [&] {
+            refreshes = driver::runRefreshes();
+            greetingsStart = driver::sceneStart(2);
+        });
+    EXPECT_EQ(refreshes, timeline.size());
+    EXPECT_EQ(greetingsStart, secondScene);
 }
 
 }  // namespace
