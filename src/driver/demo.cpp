@@ -35,6 +35,8 @@ constexpr std::uint64_t renderedPastEnd = 140;
 constexpr std::uint64_t expectedRunRefreshes = 6461;
 // A service that could not be opened, as every other failure of the run.
 constexpr int serviceFailureExitCode = 1;
+// A work block that could not be allocated: the runtime's heap overflow error.
+constexpr int outOfMemoryExitCode = 203;
 
 // The state as the process began, put back before every run.
 StateSnapshot processStart;
@@ -111,9 +113,11 @@ int runDemo(const RunSpan& span) {
     endRunBefore(span.until);
 
     const bool later = span.from > 0 || span.fromScene > 1;
-    // A service that fails to open ends the run here, not the process: what was
-    // opened is closed below and the failure's line and code are the run's.
+    // A service that fails to open or a block that cannot be allocated ends the run
+    // here, not the process: what was opened is closed below and the failure's line
+    // and code are the run's.
     std::string failure;
+    int failureCode = serviceFailureExitCode;
     int firstShown = 1;
     try {
         setupDemo(later, span.renderAhead);
@@ -126,6 +130,9 @@ int runDemo(const RunSpan& span) {
         failure = "MIDAS Error: " + error.message;
     } catch (const DisplayFailure& error) {
         failure = error.reason;
+    } catch (const video::BlockAllocationFailure&) {
+        failure = "Runtime error 203 at allocateBlock";
+        failureCode = outOfMemoryExitCode;
     }
     render3d::freeGeometry();
     shutdownDemo();
@@ -134,7 +141,7 @@ int runDemo(const RunSpan& span) {
     video::workBufferB = nullptr;
     if (!failure.empty()) {
         std::fprintf(stderr, "vorla: %s\n", failure.c_str());
-        return serviceFailureExitCode;
+        return failureCode;
     }
     printFrameStats(stderr, firstShown);
     return video::displayExitCode();

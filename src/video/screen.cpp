@@ -2,8 +2,6 @@
 // display holds, and the work blocks that scenes draw into.
 #include "video/screen.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -24,7 +22,6 @@ DisplayTap* displayTap = nullptr;
 
 namespace {
 constexpr std::size_t clearVideoBytes = 65532;  // faithful: the last 4 bytes of the block are kept
-constexpr int runtimeErrorOutOfMemory = 203;
 int blocksBeforeFailure = -1;
 }  // namespace
 
@@ -37,10 +34,7 @@ Block* allocateBlock() {
     Block* block = nullptr;
     if (blocksBeforeFailure != 0) block = new (std::nothrow) Block;
     if (blocksBeforeFailure > 0) --blocksBeforeFailure;
-    if (block == nullptr) {
-        std::fputs("vorla: Runtime error 203 at allocateBlock\n", stderr);
-        std::exit(runtimeErrorOutOfMemory);
-    }
+    if (block == nullptr) throw BlockAllocationFailure{};
     return block;
 }
 

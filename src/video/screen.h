@@ -28,8 +28,12 @@ extern Block* workBufferB;
 /// The block that text, the Gouraud filler and the buffered lookup renderer draw into.
 extern Block* renderTarget;
 
-/// Allocates one 65,536-byte block, contents not cleared; on failure ends the
-/// process with "vorla: Runtime error 203" on stderr and exit code 203.
+/// No block could be allocated: the driver ends the run with "vorla: Runtime error 203
+/// at allocateBlock" on stderr and exit code 203.
+struct BlockAllocationFailure {};
+
+/// Allocates one 65,536-byte block, contents not cleared; on failure throws
+/// BlockAllocationFailure.
 Block* allocateBlock();
 
 /// Returns a block from allocateBlock to the heap; nullptr is ignored.

@@ -71,14 +71,16 @@ TEST(Demo, AServiceThatFailsToOpenEndsTheRunWithItsLineAndCodeAndAnotherRunMayFo
     }
 }
 
-TEST(DemoDeathTest, AFailedBlockAllocationEndsWithRuntimeError203) {
-    EXPECT_EXIT(
-        {
-            testing_support::FakeMachine machine;
-            video::failBlockAllocationsAfter(2);  // the third block, workBufferB, fails
-            driver::setupDemo();
-        },
-        ::testing::ExitedWithCode(203), "^vorla: Runtime error 203");
+TEST(Demo, AFailedBlockAllocationEndsTheRunWithRuntimeError203) {
+    testing_support::FakeMachine machine;
+    video::failBlockAllocationsAfter(2);  // the third block, workBufferB, fails
+    testing::internal::CaptureStderr();
+    const int code = driver::runDemo();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorla: Runtime error 203 at allocateBlock\n");
+    EXPECT_EQ(code, 203);
+    EXPECT_EQ(machine.calls, std::vector<std::string>{}) << "nothing was opened yet";
+    video::failBlockAllocationsAfter(-1);
 }
 
 }  // namespace
