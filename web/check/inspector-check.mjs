@@ -5,7 +5,8 @@
 // from the recording: the captured picture and palette are the frame's, the
 // tunnel redrawn from the captured tables, twist and atlas is the frame, a
 // hovered pixel's table entries lead to its colour, and the shadow mask
-// follows the rule of the two captured depth images.
+// follows the rule of the two captured depth images. Steps back and forward
+// while paused must bring the capture of the refresh each lands on.
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const widen = (v) => (v << 2) | (v >> 4);
@@ -34,6 +35,20 @@ function readStop(page, view) {
       view: document.getElementById("inspector").dataset.view,
     };
   }, view);
+}
+
+// Steps while paused ([key, refreshes moved] each): the views must follow the refresh
+// each step lands on. Returns the last stop.
+async function steps(page, stop, moves, view, readFrame, pass, fail) {
+  for (const [key, delta] of moves) {
+    const to = stop.refresh + delta;
+    await page.keyboard.press(key);
+    await page.waitForFunction((r) => window.vorla.refresh === r, { timeout: 10000 }, to);
+    stop = await readStop(page, view);
+    checkPicture(stop, readFrame(to), `a step ${delta < 0 ? "back" : "forward"} to ${to}`, pass, fail);
+    if (stop.info[11] !== to) fail(`inspector after a step to ${to}: the views are of refresh ${stop.info[11]}`);
+  }
+  return stop;
 }
 
 function differing(n, same) {
@@ -89,11 +104,14 @@ export async function checkInspector({ browser, base, timeline, recordingDir, re
       pass(`inspector at the first tunnel: hovering pixel (${hx}, ${hy}) shows its table entries and its texel`);
     else fail(`inspector at the first tunnel: hovering pixel (${hx}, ${hy}) shows "${readout}"`);
 
+    stop = await steps(page, stop, [[",", -1], [".", 1], [".", 1]], "polar", readFrame, pass, fail);
+
     await page.keyboard.press(" ");
     await stopAt(page, twin, 60000);
     stop = await readStop(page, "shadow");
+    checkPicture(stop, readFrame(stop.refresh), "the twin objects", pass, fail);
+    stop = await steps(page, stop, [[",", -1]], "shadow", readFrame, pass, fail);
     frame = readFrame(stop.refresh);
-    checkPicture(stop, frame, "the twin objects", pass, fail);
     if (!stop.mask || !stop.image0 || !stop.image1 || !stop.image2) {
       fail("inspector at the twin objects: no depth images or mask captured");
       return;
