@@ -20,14 +20,13 @@
 #include "driver/seek.h"
 #include "platform/machine.h"
 #include "platform/module_player.h"
+#include "support/virtual_sound_clock.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SeekRunner final : public platform::Display,
-                         public platform::SoundDevice,
-                         public platform::RefreshClock {
+class SeekRunner final : public platform::Display, public testing_support::VirtualSoundClock {
   public:
     SeekRunner() {
         saved_ = platform::machine;
@@ -86,40 +85,12 @@ class SeekRunner final : public platform::Display,
         return platform::Move{platform::Move::Unit::to, static_cast<int>(target_)};
     }
 
-    // Sound (its open, close and stop serve the display and the clock too): each
-    // refresh's music is read from the player as the clock reaches it.
-    void start(platform::ModulePlayer& player) override {
-        player_ = &player;
-        ticks_ = platform::refreshesEndedBy(player.renderedFrames());
-    }
-    void stop() override { player_ = nullptr; }
-    std::uint64_t heardFrames() override {
-        return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
-    }
-
-    // Clock: virtual, one refresh per wait.
-    void start(void (*onTick)()) override { onTick_ = onTick; }
-    void awaitTick(const std::atomic<std::uint16_t>&) override {
-        ++ticks_;
-        if (player_ != nullptr) {
-            const std::uint64_t frames =
-                platform::refreshEndFrame(ticks_) - platform::refreshEndFrame(ticks_ - 1);
-            scratch_.resize(static_cast<std::size_t>(frames) * 2);
-            player_->render(scratch_);
-        }
-        if (onTick_ != nullptr) onTick_();
-    }
-
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool asked_ = false, moving_ = false, arrived_ = false, finishing_ = false;
     std::uint64_t target_ = 0;
     Clock::time_point askedAt_{}, shownAt_{};
-    platform::ModulePlayer* player_ = nullptr;
-    std::uint64_t ticks_ = 0;
-    std::vector<std::int16_t> scratch_;
-    void (*onTick_)() = nullptr;
     platform::Machine saved_;
     std::thread thread_;
 };

@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "platform/module_player.h"
 #include "support/png_files.h"
+#include "support/virtual_sound_clock.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ struct Shown {
 
 // A viewer with a script of refreshes to go to: after each arrival it watches a few
 // refreshes play on, then makes the next move; the clock is virtual, one refresh a wait.
-class ScriptedViewer final : public platform::Display,
-                             public platform::SoundDevice,
-                             public platform::RefreshClock {
+class ScriptedViewer final : public platform::Display, public testing_support::VirtualSoundClock {
   public:
     static constexpr int watched = 3;  // refreshes shown after each arrival
 
@@ -49,7 +48,7 @@ class ScriptedViewer final : public platform::Display,
         if (following_ == 0) return;
         --following_;
         shown.push_back(
-            {{frame.begin(), frame.begin() + video::screenBytes}, palette, info, music_});
+            {{frame.begin(), frame.begin() + video::screenBytes}, palette, info, music()});
     }
     bool takeViewerInput() override { return following_ == 0 && next_ == targets_.size(); }
     std::optional<platform::Move> moveRequested() override {
@@ -57,33 +56,10 @@ class ScriptedViewer final : public platform::Display,
         return platform::Move{platform::Move::Unit::to, static_cast<int>(targets_[next_++])};
     }
 
-    void start(platform::ModulePlayer& player) override {
-        player_ = &player;
-        ticks_ = platform::refreshesEndedBy(player.renderedFrames());
-    }
-    void stop() override { player_ = nullptr; }
-    std::uint64_t heardFrames() override {
-        return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
-    }
-    void start(void (*onTick)()) override { onTick_ = onTick; }
-    void awaitTick(const std::atomic<std::uint16_t>&) override {
-        ++ticks_;
-        music_.assign(static_cast<std::size_t>(platform::refreshEndFrame(ticks_) -
-                                               platform::refreshEndFrame(ticks_ - 1)) *
-                          2,
-                      0);
-        if (player_ != nullptr) player_->render(music_);
-        if (onTick_ != nullptr) onTick_();
-    }
-
   private:
     std::vector<std::uint64_t> targets_;
     std::size_t next_ = 0;
     int following_ = 0;
-    platform::ModulePlayer* player_ = nullptr;
-    std::uint64_t ticks_ = 0;
-    std::vector<std::int16_t> music_;
-    void (*onTick_)() = nullptr;
 };
 
 std::vector<std::string> wholeRunTimeline() {
@@ -194,9 +170,7 @@ namespace {
 
 // Every refresh of a run folded into one number (FNV-1a over picture, palette, song
 // point, scene and music); the viewer asks to stop once refresh `last` is shown.
-class HashingViewer final : public platform::Display,
-                            public platform::SoundDevice,
-                            public platform::RefreshClock {
+class HashingViewer final : public platform::Display, public testing_support::VirtualSoundClock {
   public:
     explicit HashingViewer(std::uint64_t last) : last_(last) {}
     std::uint64_t hash = 1469598103934665603ull;
@@ -217,27 +191,11 @@ class HashingViewer final : public platform::Display,
         const std::uint64_t point[] = {info.index, info.position, info.row,
                                        static_cast<std::uint64_t>(info.scene)};
         fold(point, sizeof point);
-        fold(music_.data(), music_.size() * sizeof(std::int16_t));
+        fold(music().data(), music().size() * sizeof(std::int16_t));
         ++shown;
         stop_ = info.index >= last_;
     }
     bool takeViewerInput() override { return stop_; }
-
-    void start(platform::ModulePlayer& player) override { player_ = &player; }
-    void stop() override { player_ = nullptr; }
-    std::uint64_t heardFrames() override {
-        return platform::refreshEndFrame(ticks_ > 0 ? ticks_ - 1 : 0);
-    }
-    void start(void (*onTick)()) override { onTick_ = onTick; }
-    void awaitTick(const std::atomic<std::uint16_t>&) override {
-        ++ticks_;
-        music_.assign(static_cast<std::size_t>(platform::refreshEndFrame(ticks_) -
-                                               platform::refreshEndFrame(ticks_ - 1)) *
-                          2,
-                      0);
-        if (player_ != nullptr) player_->render(music_);
-        if (onTick_ != nullptr) onTick_();
-    }
 
   private:
     void fold(const void* data, std::size_t bytes) {
@@ -246,10 +204,6 @@ class HashingViewer final : public platform::Display,
     }
     std::uint64_t last_;
     bool stop_ = false;
-    platform::ModulePlayer* player_ = nullptr;
-    std::uint64_t ticks_ = 0;
-    std::vector<std::int16_t> music_;
-    void (*onTick_)() = nullptr;
 };
 
 std::pair<std::uint64_t, std::uint64_t> runUntil(std::uint64_t last,
