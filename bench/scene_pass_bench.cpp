@@ -2,7 +2,7 @@
 // state a real run reaches: the whole demo runs on a thread of its own on a
 // machine whose song clock this benchmark holds. It plays to a chosen song
 // position, stops the clock there, and then each benchmark iteration lets
-// exactly one more pass run (frameDelta 1, the song standing still). The demo
+// exactly one more pass run (delta 1, the song standing still). The demo
 // thread times the pass itself, from leaving one refresh to reaching the next,
 // so the hand-off between the two threads is not counted.
 #include <benchmark/benchmark.h>

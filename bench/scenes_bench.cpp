@@ -26,7 +26,6 @@ struct Blocks {
     Blocks() {
         effects::buildTextureAtlas();
         render3d::initGeometry();
-        driver::frameDelta = 1;
     }
 };
 
@@ -66,12 +65,14 @@ void FirstTunnelPass(benchmark::State& state) {
     effects::buildFirstTunnelTables();
     video::Flash flash;
     std::uint16_t angle = 0;
-    driver::songPosition = 7;
-    driver::songRow = 55;
+    driver::Refresh now{};
+    now.position = 7;
+    now.row = 55;
+    now.delta = 1;
     for (auto _ : state) {
         video::fadeLevel = video::levelFull;
         flash.reset();
-        scenes::stepTunnelPalette(flash, scenes::firstTunnelFlashPosition);
+        scenes::stepTunnelPalette(now, flash, scenes::firstTunnelFlashPosition);
         angle = static_cast<std::uint16_t>((angle + 1) & render3d::angleMask);
         scenes::fillTwistTable(effects::twistTable, render3d::CosineTable[angle]);
         effects::drawTwistedTunnel();
@@ -85,12 +86,14 @@ void SecondTunnelPass(benchmark::State& state) {
     effects::buildSecondTunnelTables();
     video::Flash flash;
     std::uint16_t angle = 0;
-    driver::songPosition = 13;
-    driver::songRow = 55;
+    driver::Refresh now{};
+    now.position = 13;
+    now.row = 55;
+    now.delta = 1;
     for (auto _ : state) {
         video::fadeLevel = video::levelFull;
         flash.reset();
-        scenes::stepTunnelPalette(flash, scenes::secondTunnelFlashPosition);
+        scenes::stepTunnelPalette(now, flash, scenes::secondTunnelFlashPosition);
         angle = static_cast<std::uint16_t>((angle + 1) & render3d::angleMask);
         effects::drawLookupToScreen(effects::quadrantBase2,
                                     scenes::secondTunnelReversedScroll(

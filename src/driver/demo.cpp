@@ -58,7 +58,7 @@ void playScenes() {
                 // The geometry is made after the first scene, while the song plays.
                 if (n >= 2 && !geometry) render3d::initGeometry();
                 geometry = geometry || n >= 2;
-                currentScene = n;
+                enterScene(n);
                 sceneBegins(n);
                 scene(n).run();
             }

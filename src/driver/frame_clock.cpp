@@ -12,11 +12,13 @@
 
 namespace driver {
 
-Refresh refresh{0, 0, 0, 0, 0};
 std::atomic<std::uint16_t> tickCount{0};
 bool drawing = true;
 
 namespace {
+
+// The refresh the latest wait returned; every wait rewrites all of it but the scene.
+Refresh latest{0, 0, 0, 0, 0};
 
 // A seek under way: the passes replay on the whole run's clock, one refresh
 // per wait, until the target, where the machine's services take over again.
@@ -34,18 +36,18 @@ bool shownAny = false;        // a refresh has been shown since the run began
 // One refresh of the whole run's clock, without waiting or showing anything.
 // Returns true once the target is reached.
 bool replayStep() {
-    refresh.index = replay.next++;
-    refresh.delta = 1;
-    const music::PlayerInfo info = music::songAt(refresh.index);
-    refresh.position = info.position;
-    refresh.row = info.row;
-    drawing = refresh.index + passesDrawnBeforeSeek >= replay.target;
-    if (refresh.index < replay.target) return false;
+    latest.index = replay.next++;
+    latest.delta = 1;
+    const music::PlayerInfo info = music::songAt(latest.index);
+    latest.position = info.position;
+    latest.row = info.row;
+    drawing = latest.index + passesDrawnBeforeSeek >= replay.target;
+    if (latest.index < replay.target) return false;
     replay.active = false;
     drawing = true;
     // The sound and the tick pick up at the first sample of this refresh.
     tickCount.store(0);
-    music::resumePlaybackAt(refresh.index);
+    music::resumePlaybackAt(latest.index);
     return true;
 }
 
@@ -54,9 +56,9 @@ bool replayStep() {
 // scene's start by unwinding to runDemo.
 void beginSeek(std::uint64_t target) {
     music::holdPlayback();
-    if (continuesTo(target, refresh.index)) {
-        replay = {true, refresh.index + 1, target};
-        drawing = refresh.index + passesDrawnBeforeSeek >= target;
+    if (continuesTo(target, latest.index)) {
+        replay = {true, latest.index + 1, target};
+        drawing = latest.index + passesDrawnBeforeSeek >= target;
         return;
     }
     seekTarget = target;
@@ -88,8 +90,16 @@ std::uint64_t pendingSeek() {
     return seekTarget;
 }
 
+void enterScene(int n) {
+    latest.scene = n;
+}
+
+const Refresh& lastRefresh() {
+    return latest;
+}
+
 void resetClock() {
-    refresh = {0, 0, 0, 0, 0};
+    latest = {0, 0, 0, 0, 0};
     tickCount.store(0);
     drawing = true;
     replay = {};
@@ -99,42 +109,43 @@ void resetClock() {
     markExact(true);
 }
 
-void waitFrame() {
-    if (replay.active && !replayStep()) return;
-    statsPassEnded();
-    if (shownAny && endBefore != 0 && refresh.index + 1 >= endBefore)
+Refresh waitFrame() {
+    if (replay.active && !replayStep()) return latest;
+    statsPassEnded(latest.scene);
+    if (shownAny && endBefore != 0 && latest.index + 1 >= endBefore)
         throw RunUnwind{RunUnwind::Why::stop};
     if (seekAsked) {
         seekAsked = false;
         beginSeek(seekTarget);
-        if (replay.active && !replayStep()) return;
+        if (replay.active && !replayStep()) return latest;
     }
     // What the pass drew is complete: a window shows it now, as the original's
     // display memory did, not one refresh later.
     video::showPassEnd();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
-    // while a scene does set-up work, and show up as one large frameDelta.
+    // while a scene does set-up work, and show up as one large delta.
     while (tickCount.load() == 0) {
         music::awaitRetrace(tickCount);
         // A page paused by its audio output ticks no refresh, but may still be moved.
         if (tickCount.load() != 0) break;
         if (const auto move = video::moveRequested()) {
-            beginSeek(moveTarget(*move, refresh.index));
-            if (replay.active && !replayStep()) return;
+            beginSeek(moveTarget(*move, latest.index));
+            if (replay.active && !replayStep()) return latest;
         }
     }
-    refresh.delta = tickCount.exchange(0);
+    latest.delta = tickCount.exchange(0);
     const music::PlayerInfo info = music::getPlayerInfo();
-    refresh.index = info.refresh;
-    refresh.position = info.position;
-    refresh.row = info.row;
-    if (refresh.delta != 1) markExact(false);
+    latest.index = info.refresh;
+    latest.position = info.position;
+    latest.row = info.row;
+    if (latest.delta != 1) markExact(false);
     shownAny = true;
 
-    video::showRefresh(refresh);
+    video::showRefresh(latest);
     if (video::takeViewerInput()) throw RunUnwind{RunUnwind::Why::stop};
-    statsFrameShown(refresh.delta);
-    if (const auto move = video::moveRequested()) beginSeek(moveTarget(*move, refresh.index));
+    statsFrameShown(latest);
+    if (const auto move = video::moveRequested()) beginSeek(moveTarget(*move, latest.index));
+    return latest;
 }
 
 }  // namespace driver

@@ -10,27 +10,15 @@
 
 namespace driver {
 
-/// One refresh as a scene sees it: index, delta, song position and row, scene.
+/// One refresh as a scene sees it: index, delta, song position and row, scene. waitFrame
+/// makes one per refresh; a scene passes it (or the field needed) to what it calls.
 using Refresh = video::RefreshInfo;
-
-/// The refresh the latest waitFrame returned (all zero before the first).
-extern Refresh refresh;
 
 /// Refreshes counted by onRetrace and not yet taken by waitFrame (mod 65536).
 extern std::atomic<std::uint16_t> tickCount;
 
-/// The fields of refresh under the names the scenes use.
-/// Refreshes between the previous return of waitFrame and this one; >= 1 after every call.
-inline std::uint16_t& frameDelta = refresh.delta;
-/// Order position being heard (not the pattern number), as of the latest waitFrame.
-inline std::uint16_t& songPosition = refresh.position;
-/// Row being heard within that position, 0..63, as of the latest waitFrame.
-inline std::uint16_t& songRow = refresh.row;
-/// The scene now running, 1..6 (0 before the first); recorded with every refresh.
-inline int& currentScene = refresh.scene;
-
 /// False while a seek replays the passes before the refresh it goes to: every pass
-/// still moves the scene's state by its frameDelta, but draws nothing. The scenes test
+/// still moves the scene's state by its refresh's delta, but draws nothing. The scenes test
 /// it around their drawing steps only.
 extern bool drawing;
 
@@ -38,11 +26,19 @@ extern bool drawing;
 /// a waitFrame that is waiting for it).
 void onRetrace();
 
-/// Blocks until at least one refresh has passed since the last return, takes the
-/// count into frameDelta, reads position and row, shows the refresh, and acts on what
-/// the viewer asked for: a stop or a seek leave the scene loops by throwing RunUnwind.
+/// Blocks until at least one refresh has passed since the last return, shows the
+/// refresh, acts on what the viewer asked for (a stop or a seek leave the scene loops by
+/// throwing RunUnwind) and returns it: delta is the refreshes counted since the last
+/// return (>= 1), position and row where the song is heard, scene the one entered last.
 /// While a seek replays, it returns at once with the next refresh of a whole run.
-void waitFrame();
+Refresh waitFrame();
+
+/// The refreshes from the next waitFrame on are scene n's (1..6; 0: outside any scene).
+void enterScene(int n);
+
+/// The refresh the latest waitFrame returned (all zero before the first), for what
+/// watches the run from outside the scene loops.
+const Refresh& lastRefresh();
 
 /// Thrown by waitFrame to leave the scene loops (a stop, or a seek that must begin
 /// again from a scene's start); runDemo catches it.

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <vector>
 
-#include "driver/frame_clock.h"
 #include "driver/scene_table.h"
 #include "platform/machine.h"
 
@@ -46,20 +45,20 @@ void enableFrameStats() {
     statsEnabled = true;
 }
 
-void statsPassEnded() {
+void statsPassEnded(int scene) {
     if (!statsEnabled) return;
     // A pass that began in another scene holds the new scene's set-up, not a frame.
-    if (sceneAtReturn != currentScene) return;
-    SceneStats& s = statsOf(currentScene);
+    if (sceneAtReturn != scene) return;
+    SceneStats& s = statsOf(scene);
     s.costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - lastReturn).count());
 }
 
-void statsFrameShown(std::uint16_t delta) {
+void statsFrameShown(const video::RefreshInfo& shown) {
     if (!statsEnabled) return;
-    SceneStats& s = statsOf(currentScene);
+    SceneStats& s = statsOf(shown.scene);
     ++s.frames;
-    s.missed += delta > 0 ? delta - 1u : 0u;
-    sceneAtReturn = currentScene;
+    s.missed += shown.delta > 0 ? shown.delta - 1u : 0u;
+    sceneAtReturn = shown.scene;
     lastReturn = Clock::now();
 }
 

@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "video/formats.h"
+
 namespace driver {
 
 /// From now on waitFrame measures every pass (--stats); the storage is reserved here.
 void enableFrameStats();
 
-/// Called first thing in waitFrame: a pass of the current scene has ended (steady clock).
-void statsPassEnded();
+/// Called first thing in waitFrame: a pass of scene (the one running now) has ended
+/// (steady clock).
+void statsPassEnded(int scene);
 
-/// Called as waitFrame returns: one frame shown after frameDelta refreshes.
-void statsFrameShown(std::uint16_t frameDelta);
+/// Called as waitFrame returns: one frame of shown.scene shown after shown.delta refreshes.
+void statsFrameShown(const video::RefreshInfo& shown);
 
 /// Writes the table for scenes firstScene..6 to out: frames, refreshes missed, median and
 /// worst pass cost in milliseconds, with the refresh period beside them. Nothing if disabled.

@@ -1,16 +1,16 @@
 // The registry of mutable state. A scene reads what earlier scenes left only
 // through these: the displayed frame and palette, the working palettes and
 // level, the two work blocks that hold tables or pictures, the pose, the
-// renderer's counters and depth limit, the names' random rows and the clock's
-// values. The atlas is written once at set-up, the geometry buffers are
-// rebuilt by every scene that draws from them and renderTarget is set by every
-// scene before it draws, so none of those is listed.
+// renderer's counters and depth limit, the names' random rows. The atlas is
+// written once at set-up, the geometry buffers are rebuilt by every scene that
+// draws from them, renderTarget is set by every scene before it draws, and the
+// clock's refresh is zeroed as a run begins and made afresh by the first wait
+// of the replay that follows a seek's restore, so none of those is listed.
 #include "driver/run_state.h"
 
 #include <cstring>
 #include <span>
 
-#include "driver/frame_clock.h"
 #include "effects/lookup_renderers.h"
 #include "render3d/geometry.h"
 #include "scenes/object_scene_rules.h"
@@ -40,7 +40,6 @@ std::vector<std::span<std::uint8_t>> pieces() {
     add(&scenes::pose, sizeof scenes::pose);
     add(&scenes::randomSeed, sizeof scenes::randomSeed);
     add(&effects::twistTable, sizeof effects::twistTable);
-    add(&refresh, sizeof refresh);
     for (video::Block* block : {video::workBufferA, video::workBufferB}) {
         if (block != nullptr) add(block->data(), block->size());
     }

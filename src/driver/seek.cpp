@@ -179,7 +179,7 @@ void sceneBegins(int n) {
     saveRunState(s.state);
     // The previous scene's last refresh is the one just returned; the first scene
     // begins before any.
-    s.state.refresh = n == 1 ? 0 : refresh.index + 1;
+    s.state.refresh = n == 1 ? 0 : lastRefresh().index + 1;
     s.valid = true;
 }
 

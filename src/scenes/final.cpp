@@ -83,14 +83,13 @@ void placeCross(std::uint16_t crossAngle, std::int32_t lift) {
 
 // Fades in until position 16; during position 17 picture and music follow the
 // row down to nothing; black from position 18.
-void stepFinalPalette() {
-    using driver::songPosition;
-    if (songPosition < finalFadeInEnd) video::raiseLevel(video::fadeLevel, driver::frameDelta);
-    if (songPosition == finalFadePosition) {
-        video::fadeLevel = finalFadeLevelOfRow(driver::songRow);
+void stepFinalPalette(const driver::Refresh& now) {
+    if (now.position < finalFadeInEnd) video::raiseLevel(video::fadeLevel, now.delta);
+    if (now.position == finalFadePosition) {
+        video::fadeLevel = finalFadeLevelOfRow(now.row);
         music::setMasterVolume(finalVolumeOfLevel(video::fadeLevel));
     }
-    if (songPosition == finalEndPosition) video::fadeLevel = video::levelNone;
+    if (now.position == finalEndPosition) video::fadeLevel = video::levelNone;
     // All 256 colours: the last frame is black whatever colour 0 held.
     video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel, video::allColours);
     video::setPalette(video::workPalette);
@@ -105,9 +104,6 @@ void setUpFinalObject() {
 }
 
 void runFinalScene() {
-    using driver::frameDelta;
-    using driver::songPosition;
-
     setUpFinalObject();
 
     pose = {startAngleX, startAngleY, 0, 0, 0, viewerDistance};
@@ -121,13 +117,13 @@ void runFinalScene() {
     driver::waitFrame();
 
     for (;;) {
-        driver::waitFrame();
-        stepFinalPalette();
-        crossAngle = render3d::advanceAngle(crossAngle, crossStepPerRefresh * frameDelta);
-        liftPhase = render3d::advanceAngle(liftPhase, crossStepPerRefresh * frameDelta);
-        pose.angleX = common::wrapS16(pose.angleX + frameDelta);
-        pose.angleY = common::wrapS16(pose.angleY + frameDelta);
-        if (songPosition >= finalRockPosition) pose.angleZ = rocking.step(frameDelta);
+        const driver::Refresh now = driver::waitFrame();
+        stepFinalPalette(now);
+        crossAngle = render3d::advanceAngle(crossAngle, crossStepPerRefresh * now.delta);
+        liftPhase = render3d::advanceAngle(liftPhase, crossStepPerRefresh * now.delta);
+        pose.angleX = common::wrapS16(pose.angleX + now.delta);
+        pose.angleY = common::wrapS16(pose.angleY + now.delta);
+        if (now.position >= finalRockPosition) pose.angleZ = rocking.step(now.delta);
 
         // The cross is placed afresh from its rest copy for each picture drawn.
         if (driver::drawing) {
@@ -137,7 +133,7 @@ void runFinalScene() {
             video::presentBuffer(*video::workBufferA);
         }
 
-        if (songPosition > finalFadePosition) break;
+        if (now.position > finalFadePosition) break;
     }
 
     video::clearVideoMemory();

@@ -20,7 +20,7 @@ void runFirstTunnelScene() {
     video::fadeLevel = video::levelNone;
     video::Flash flash;
     flash.reset();
-    // Takes the refreshes the build spent, so they never reach the loop's frameDelta.
+    // Takes the refreshes the build spent, so they never reach the loop's deltas.
     driver::waitFrame();
     // From here on only colours 1..255 are written: colour 0 stays black in both,
     // and the second tunnel relies on auxPalette's.
@@ -28,12 +28,12 @@ void runFirstTunnelScene() {
     video::workPalette.fill(0);
 
     for (;;) {
-        driver::waitFrame();
-        stepTunnelPalette(flash, firstTunnelFlashPosition);
-        twistAngle = render3d::advanceAngle(twistAngle, driver::frameDelta);
+        const driver::Refresh now = driver::waitFrame();
+        stepTunnelPalette(now, flash, firstTunnelFlashPosition);
+        twistAngle = render3d::advanceAngle(twistAngle, now.delta);
         fillTwistTable(effects::twistTable, render3d::CosineTable[twistAngle]);
         if (driver::drawing) effects::drawTwistedTunnel();
-        if (driver::songPosition > firstTunnelFlashPosition) break;
+        if (now.position > firstTunnelFlashPosition) break;
     }
 
     video::clearVideoMemory();

@@ -58,8 +58,8 @@ std::array<Vec3, meshes::greetCoil1Vertices.count> coilRest1{};
 std::array<Vec3, meshes::greetCoil3Vertices.count> coilRest3{};
 
 // Fades in before the rocking begins and out from row 31 of the last position.
-void stepGreetingsPalette() {
-    stepSceneFade(greetingsFadeInEnd, greetingsLastPosition, greetingsFadeOutRow);
+void stepGreetingsPalette(const driver::Refresh& now) {
+    stepSceneFade(now, greetingsFadeInEnd, greetingsLastPosition, greetingsFadeOutRow);
     video::setPalette(video::workPalette);
 }
 
@@ -70,9 +70,9 @@ struct NameShown {
     std::uint16_t row = 0;
 };
 
-void drawGreetingName(NameShown& shown) {
-    if (driver::songPosition != greetingsNamesPosition) return;
-    const std::uint16_t g = greetingOfRow(driver::songRow);
+void drawGreetingName(NameShown& shown, const driver::Refresh& now) {
+    if (now.position != greetingsNamesPosition) return;
+    const std::uint16_t g = greetingOfRow(now.row);
     if (g != shown.greeting) {
         shown.greeting = g;
         shown.row = static_cast<std::uint16_t>(randomBelow(greetingRowChoices));
@@ -90,10 +90,6 @@ void setUpGreetingsObject() {
 }
 
 void runGreetingsScene() {
-    using driver::frameDelta;
-    using driver::songPosition;
-    using driver::songRow;
-
     setUpGreetingsObject();
     // The title left the screen cleared: this keeps it black until the first pass.
     video::setPalette(data::basePalette);
@@ -109,16 +105,17 @@ void runGreetingsScene() {
     Rocking rocking{greetingsRockMax, greetingsRock};
     NameShown name;
 
-    driver::waitFrame();
+    // Each pass moves by the refresh of the wait in the middle of the pass before.
+    driver::Refresh now = driver::waitFrame();
     // The set-up's refreshes are absorbed: the first pass moves by one, however long it took.
-    driver::frameDelta = 1;
+    now.delta = 1;
 
     for (;;) {
-        spinAngle = render3d::advanceAngle(spinAngle, frameDelta);
-        pose.angleY = common::wrapS16(pose.angleY + frameDelta);
+        spinAngle = render3d::advanceAngle(spinAngle, now.delta);
+        pose.angleY = common::wrapS16(pose.angleY + now.delta);
         pose.dz = greetingsDistance(spinAngle);
-        if (songPosition >= greetingsRockPosition) pose.angleZ = rocking.step(frameDelta);
-        stepGreetingsPalette();
+        if (now.position >= greetingsRockPosition) pose.angleZ = rocking.step(now.delta);
+        stepGreetingsPalette(now);
 
         // The coils are turned afresh from their rest copies for each picture drawn.
         if (driver::drawing) {
@@ -131,12 +128,12 @@ void runGreetingsScene() {
         }
         // faithful: the wait falls between the object and the text, so the song the
         // names follow is a refresh newer than the one the object's fades saw.
-        driver::waitFrame();
-        drawGreetingName(name);
+        now = driver::waitFrame();
+        drawGreetingName(name, now);
         if (driver::drawing) video::presentBuffer(*video::workBufferA);
 
-        if ((songPosition == greetingsLastPosition && songRow >= greetingsEndRow) ||
-            songPosition > greetingsLastPosition) {
+        if ((now.position == greetingsLastPosition && now.row >= greetingsEndRow) ||
+            now.position > greetingsLastPosition) {
             return;
         }
     }

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "common/int_rules.h"
-#include "driver/frame_clock.h"
 #include "render3d/geometry.h"
 #include "scenes/scene_fade.h"
 
@@ -52,14 +51,14 @@ std::uint16_t secondTunnelReversedScroll(std::int32_t sine, std::int32_t cosine)
     return common::wrap16(common::sub32(common::mul32(rowStep, s), cosine));
 }
 
-void stepTunnelPalette(video::Flash& flash, std::uint16_t flashPosition) {
-    using driver::songPosition;
-    flash.decay(driver::frameDelta);
-    flash.fireAt(songPosition, flashPosition);
-    stepSceneFade(flashPosition, flashPosition, tunnelFadeOutRow);
+void stepTunnelPalette(const driver::Refresh& now, video::Flash& flash,
+                       std::uint16_t flashPosition) {
+    flash.decay(now.delta);
+    flash.fireAt(now.position, flashPosition);
+    stepSceneFade(now, flashPosition, flashPosition, tunnelFadeOutRow);
     // faithful: the last pass keeps the colours of the pass before; the level is
     // reset for the next scene but not applied.
-    if (songPosition > flashPosition) video::fadeLevel = video::levelNone;
+    if (now.position > flashPosition) video::fadeLevel = video::levelNone;
     flash.show(video::workPalette, video::auxPalette);
 }
 

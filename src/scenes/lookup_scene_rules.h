@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/frame_clock.h"
 #include "effects/lookup_renderers.h"
 #include "video/fade.h"
 
@@ -42,11 +43,9 @@ inline constexpr std::array<CreditLine, 5> creditLines{{
     {"kalup", 32, 63, 120},
 }};
 
-/// True when line is drawn on a pass that sees songPosition and songRow.
-constexpr bool creditShows(const CreditLine& line, std::uint16_t songPosition,
-                           std::uint16_t songRow) {
-    return songPosition == titleCreditPosition && songRow >= line.firstRow &&
-           songRow <= line.lastRow;
+/// True when line is drawn on a pass that sees the song at position and row.
+constexpr bool creditShows(const CreditLine& line, std::uint16_t position, std::uint16_t row) {
+    return position == titleCreditPosition && row >= line.firstRow && row <= line.lastRow;
 }
 
 // ---- The two tunnels ----
@@ -69,12 +68,13 @@ std::uint16_t secondTunnelScroll(std::int32_t sine, std::int32_t cosine);
 /// The same during position 13, the radial movement reversed: (256 s - cosine) mod 65536.
 std::uint16_t secondTunnelReversedScroll(std::int32_t sine, std::int32_t cosine);
 
-/// One pass of a tunnel's palette, on the values of the latest waitFrame: the flash decays
-/// and fires on the first pass that sees flashPosition; before it video::fadeLevel rises, from
+/// One pass of a tunnel's palette at refresh now: the flash decays by now.delta and fires
+/// on the first pass that sees flashPosition; before it video::fadeLevel rises, from
 /// row 49 of it it falls, both applied as scalePalette from data::basePalette into
 /// video::workPalette (colours 1..255); past it fadeLevel becomes 0 and workPalette is kept.
 /// Then workPalette blended toward inverse by the flash level goes into video::auxPalette
 /// (colours 1..255, colour 0 left as it is) and auxPalette is loaded.
-void stepTunnelPalette(video::Flash& flash, std::uint16_t flashPosition);
+void stepTunnelPalette(const driver::Refresh& now, video::Flash& flash,
+                       std::uint16_t flashPosition);
 
 }  // namespace scenes

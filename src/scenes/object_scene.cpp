@@ -41,9 +41,9 @@ void turnPiece(const render3d::Vec3* rest, const meshes::Run& piece, std::int16_
     std::copy_n(scratch, piece.count, render3d::modelVertices.begin() + (piece.first - 1));
 }
 
-std::int16_t Rocking::step(std::uint16_t frameDelta) {
-    phase = render3d::advanceAngle(phase, frameDelta);
-    amplitude = stepWobbleAmplitude(amplitude, frameDelta, limit);
+std::int16_t Rocking::step(std::uint16_t delta) {
+    phase = render3d::advanceAngle(phase, delta);
+    amplitude = stepWobbleAmplitude(amplitude, delta, limit);
     return angleOf(phase, amplitude);
 }
 

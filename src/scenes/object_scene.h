@@ -53,14 +53,14 @@ void savePiece(const meshes::Run& piece, render3d::Vec3* rest);
 void turnPiece(const render3d::Vec3* rest, const meshes::Run& piece, std::int16_t angleZ);
 
 /// The rocking about z of the greetings and final objects: a phase and an amplitude
-/// that grows to its limit, both stepped by frameDelta.
+/// that grows to its limit, both stepped by the refreshes that passed.
 struct Rocking {
     std::int16_t limit;                                    ///< amplitude limit
     std::int16_t (*angleOf)(std::uint16_t, std::int16_t);  ///< (phase, amplitude) to angle
     std::uint16_t phase = 0;                               ///< 0..1023
     std::int16_t amplitude = 0;                            ///< 0..limit
-    /// Advances phase and amplitude by frameDelta; returns the rocking angle (1/1024 turn).
-    std::int16_t step(std::uint16_t frameDelta);
+    /// Advances phase and amplitude by delta refreshes; returns the rocking angle (1/1024 turn).
+    std::int16_t step(std::uint16_t delta);
 };
 
 /// Each object scene's object as its scene sets it up, in the geometry buffers: built,

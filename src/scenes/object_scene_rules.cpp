@@ -56,9 +56,8 @@ std::int16_t greetingsDistance(std::uint16_t spinAngle) {
                                      greetingsMeanDistance);
 }
 
-std::int16_t stepWobbleAmplitude(std::int16_t amplitude, std::uint16_t frameDelta,
-                                 std::int16_t limit) {
-    const std::int32_t next = (amplitude + frameDelta) & render3d::angleMask;
+std::int16_t stepWobbleAmplitude(std::int16_t amplitude, std::uint16_t delta, std::int16_t limit) {
+    const std::int32_t next = (amplitude + delta) & render3d::angleMask;
     return static_cast<std::int16_t>(next > limit ? limit : next);
 }
 

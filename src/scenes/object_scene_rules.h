@@ -46,9 +46,8 @@ MapCoord greetingsMapCoord(const render3d::Vec3& vertex);
 /// The object's distance for spinAngle (1/1024 turn): 2 * sine + 1100, 588..1612.
 std::int16_t greetingsDistance(std::uint16_t spinAngle);
 
-/// The wobble amplitude after one pass: (amplitude + frameDelta) AND 1023, at most limit.
-std::int16_t stepWobbleAmplitude(std::int16_t amplitude, std::uint16_t frameDelta,
-                                 std::int16_t limit);
+/// The wobble amplitude after one pass: (amplitude + delta) AND 1023, at most limit.
+std::int16_t stepWobbleAmplitude(std::int16_t amplitude, std::uint16_t delta, std::int16_t limit);
 
 /// The greetings rocking angle: sine(wobblePhase) * amplitude / 128, truncated toward
 /// zero; amplitude 0..64 gives -128..128 (1/1024 turn).

@@ -2,21 +2,20 @@
 #include "scenes/scene_fade.h"
 
 #include "data/palette.h"
-#include "driver/frame_clock.h"
 #include "video/fade.h"
 #include "video/screen.h"
 
 namespace scenes {
 
-void stepSceneFade(std::uint16_t fadeInEnd, std::uint16_t lastPosition, std::uint16_t fadeOutRow) {
-    using driver::songPosition;
-    if (songPosition < fadeInEnd) {
-        video::raiseLevel(video::fadeLevel, driver::frameDelta);
+void stepSceneFade(const driver::Refresh& now, std::uint16_t fadeInEnd, std::uint16_t lastPosition,
+                   std::uint16_t fadeOutRow) {
+    if (now.position < fadeInEnd) {
+        video::raiseLevel(video::fadeLevel, now.delta);
         video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
                             video::keepColourZero);
     }
-    if (songPosition == lastPosition && driver::songRow >= fadeOutRow) {
-        video::lowerLevel(video::fadeLevel, driver::frameDelta);
+    if (now.position == lastPosition && now.row >= fadeOutRow) {
+        video::lowerLevel(video::fadeLevel, now.delta);
         video::scalePalette(video::workPalette, data::basePalette, video::fadeLevel,
                             video::keepColourZero);
     }

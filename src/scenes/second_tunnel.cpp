@@ -16,8 +16,6 @@
 namespace scenes {
 
 void runSecondTunnelScene() {
-    using driver::songPosition;
-
     // The twin objects' last picture stays up meanwhile.
     effects::buildSecondTunnelTables();
     video::workPalette = data::basePalette;
@@ -25,25 +23,25 @@ void runSecondTunnelScene() {
     video::Flash flash;
     flash.reset();
     std::uint16_t tunnelAngle = 0;
-    // Takes the refreshes the build spent, so they never reach the loop's frameDelta.
+    // Takes the refreshes the build spent, so they never reach the loop's deltas.
     driver::waitFrame();
 
     // auxPalette's colour 0 is never written here: it is the black the first tunnel left.
     for (;;) {
-        driver::waitFrame();
-        stepTunnelPalette(flash, secondTunnelFlashPosition);
-        tunnelAngle = render3d::advanceAngle(tunnelAngle, driver::frameDelta);
+        const driver::Refresh now = driver::waitFrame();
+        stepTunnelPalette(now, flash, secondTunnelFlashPosition);
+        tunnelAngle = render3d::advanceAngle(tunnelAngle, now.delta);
         const std::int32_t sine = render3d::SineTable[tunnelAngle];
         const std::int32_t cosine = render3d::CosineTable[tunnelAngle];
-        if (driver::drawing && songPosition == secondTunnelTilePosition) {
+        if (driver::drawing && now.position == secondTunnelTilePosition) {
             effects::drawLookupToScreen(effects::quadrantBase0, secondTunnelScroll(sine, cosine));
         }
-        if (driver::drawing && songPosition == secondTunnelFlashPosition) {
+        if (driver::drawing && now.position == secondTunnelFlashPosition) {
             effects::drawLookupToScreen(effects::quadrantBase2,
                                         secondTunnelReversedScroll(sine, cosine));
         }
         // The last pass draws nothing: its picture is the one of position 13.
-        if (songPosition > secondTunnelFlashPosition) break;
+        if (now.position > secondTunnelFlashPosition) break;
     }
 }
 

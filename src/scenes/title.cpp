@@ -21,9 +21,9 @@ namespace {
 // Held only while the scene runs; the warp overwrites its visible bytes every pass.
 video::Block* titleBuffer = nullptr;
 
-void drawCredits() {
+void drawCredits(const driver::Refresh& now) {
     for (const CreditLine& line : creditLines) {
-        if (!creditShows(line, driver::songPosition, driver::songRow)) continue;
+        if (!creditShows(line, now.position, now.row)) continue;
         const auto start = static_cast<std::uint16_t>(line.topRow * video::screenWidth);
         text::drawText(line.text, start, text::centredFlag);
     }
@@ -32,9 +32,6 @@ void drawCredits() {
 }  // namespace
 
 void runTitleScene() {
-    using driver::songPosition;
-    using driver::songRow;
-
     // A run moved back into this scene left its block behind.
     video::releaseBlock(titleBuffer);
     titleBuffer = video::allocateBlock();
@@ -51,32 +48,31 @@ void runTitleScene() {
 
     // The song's first rows pass on the black screen; there is always one wait,
     // even when the song is already past them.
-    do {
-        driver::waitFrame();
-    } while (songRow < titleWaitRow);
+    while (driver::waitFrame().row < titleWaitRow) {
+    }
 
     for (;;) {
-        driver::waitFrame();
-        if (songPosition == titleBlendPosition) {
-            video::lowerLevel(video::fadeLevel, driver::frameDelta);
+        const driver::Refresh now = driver::waitFrame();
+        if (now.position == titleBlendPosition) {
+            video::lowerLevel(video::fadeLevel, now.delta);
             video::blendTowardInverse(video::workPalette, data::basePalette, video::fadeLevel,
                                       video::keepColourZero);
         }
-        if (songPosition == titleCreditPosition && songRow >= titleFadeRow) {
-            video::raiseLevel(video::fadeLevel, driver::frameDelta);
+        if (now.position == titleCreditPosition && now.row >= titleFadeRow) {
+            video::raiseLevel(video::fadeLevel, now.delta);
             video::scalePalette(video::workPalette, data::basePalette,
                                 static_cast<std::int16_t>(video::levelFull - video::fadeLevel),
                                 video::keepColourZero);
         }
         video::setPalette(video::workPalette);
 
-        warpAngle = render3d::advanceAngle(warpAngle, driver::frameDelta);
+        warpAngle = render3d::advanceAngle(warpAngle, now.delta);
         if (driver::drawing) {
             effects::drawLookupToTarget(effects::quadrantBase2, titleWarpScroll(warpAngle));
-            drawCredits();
+            drawCredits(now);
             video::presentBuffer(*titleBuffer);
         }
-        if (songPosition > titleLastPosition) break;
+        if (now.position > titleLastPosition) break;
     }
 
     video::releaseBlock(titleBuffer);

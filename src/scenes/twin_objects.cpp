@@ -55,11 +55,10 @@ void drawKnotShaded(const render3d::Pose& at) {
 
 // Fades in until position 9 and out from row 41 of the last position, over the
 // brightened palette.
-void stepTwinPalette() {
-    if (driver::songPosition < twinFadeInEnd)
-        video::raiseLevel(video::fadeLevel, driver::frameDelta);
-    if (driver::songPosition == twinLastPosition && driver::songRow >= twinFadeOutRow) {
-        video::lowerLevel(video::fadeLevel, driver::frameDelta);
+void stepTwinPalette(const driver::Refresh& now) {
+    if (now.position < twinFadeInEnd) video::raiseLevel(video::fadeLevel, now.delta);
+    if (now.position == twinLastPosition && now.row >= twinFadeOutRow) {
+        video::lowerLevel(video::fadeLevel, now.delta);
     }
     video::scalePalette(video::workPalette, video::auxPalette, video::fadeLevel,
                         video::keepColourZero);
@@ -95,9 +94,6 @@ void setUpTwinObjects() {
 }
 
 void runTwinObjectScene() {
-    using driver::frameDelta;
-    using driver::songPosition;
-
     setUpTwinObjects();
     brightenPalette(video::auxPalette, data::basePalette);
     buildRemapTable();
@@ -111,14 +107,14 @@ void runTwinObjectScene() {
     video::Block& picture = *video::workBufferA;
     video::Block& mask = *video::workBufferB;
     for (;;) {
-        driver::waitFrame();
-        stepTwinPalette();
-        twinPhase = render3d::advanceAngle(twinPhase, frameDelta);
-        pose.angleY = common::wrapS16(pose.angleY + spinPerRefresh * frameDelta);
+        const driver::Refresh now = driver::waitFrame();
+        stepTwinPalette(now);
+        twinPhase = render3d::advanceAngle(twinPhase, now.delta);
+        pose.angleY = common::wrapS16(pose.angleY + spinPerRefresh * now.delta);
         pose.angleZ = twinRock(twinPhase);
 
         if (driver::drawing) drawTwinPicture(picture, mask);
-        if (songPosition > twinLastPosition) return;
+        if (now.position > twinLastPosition) return;
     }
 }
 

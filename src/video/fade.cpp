@@ -47,8 +47,8 @@ void Flash::decay(std::uint16_t delta) {
     lowerLevel(level, delta);
 }
 
-void Flash::fireAt(std::uint16_t songPosition, std::uint16_t flashPosition) {
-    if (songPosition == flashPosition && !fired) {
+void Flash::fireAt(std::uint16_t position, std::uint16_t flashPosition) {
+    if (position == flashPosition && !fired) {
         fired = true;
         level = levelFull;
     }

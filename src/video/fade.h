@@ -47,9 +47,9 @@ struct Flash {
     /// Pass step 1: lowerLevel on the level by delta.
     void decay(std::uint16_t delta);
 
-    /// Pass step 2: on the first call that sees songPosition == flashPosition,
+    /// Pass step 2: on the first call whose song position is flashPosition,
     /// marks the flash fired and sets the level to 64; later calls do nothing.
-    void fireAt(std::uint16_t songPosition, std::uint16_t flashPosition);
+    void fireAt(std::uint16_t position, std::uint16_t flashPosition);
 
     /// Pass step 3, once faded is up to date: blendTowardInverse from faded into shown
     /// with the level, first byte 3, then setPalette(shown).

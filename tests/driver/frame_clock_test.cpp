@@ -22,8 +22,7 @@ class FrameClock : public ::testing::Test {
 
 TEST_F(FrameClock, RefreshesThatPassedBeforeTheCallBecomeOneFrameDelta) {
     for (int i = 0; i < 3; ++i) driver::onRetrace();
-    driver::waitFrame();
-    EXPECT_EQ(driver::frameDelta, 3);
+    EXPECT_EQ(driver::waitFrame().delta, 3);
     EXPECT_EQ(driver::tickCount.load(), 0);
     EXPECT_EQ(machine.waits, 0) << "refreshes were already counted, so nothing to wait for";
 }
@@ -31,15 +30,13 @@ TEST_F(FrameClock, RefreshesThatPassedBeforeTheCallBecomeOneFrameDelta) {
 TEST_F(FrameClock, ACallRightAfterAnotherWaitsForTheNextRefreshAndNeverReturnsZero) {
     driver::onRetrace();
     driver::waitFrame();
-    driver::waitFrame();
+    EXPECT_EQ(driver::waitFrame().delta, 1);
     EXPECT_EQ(machine.waits, 1);
-    EXPECT_EQ(driver::frameDelta, 1);
 }
 
 TEST_F(FrameClock, RefreshesDuringSetUpWorkAccumulate) {
     machine.ticksPerWait = 5;  // as if the scene spent five refreshes building tables
-    driver::waitFrame();
-    EXPECT_EQ(driver::frameDelta, 5);
+    EXPECT_EQ(driver::waitFrame().delta, 5);
 }
 
 TEST_F(FrameClock, EveryWaitShowsExactlyOneRefresh) {

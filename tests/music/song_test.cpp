@@ -427,7 +427,8 @@ class SongAsPlayed : public ::testing::Test {
     static void SetUpTestSuite() {
         recording = new testing_support::InProcessRecording();
         recording->setUp();
-        while (driver::songPosition < demoPositions) driver::waitFrame();
+        while (driver::waitFrame().position < demoPositions) {
+        }
         recording->shutDown();
     }
     static void TearDownTestSuite() {

@@ -161,22 +161,18 @@ TEST(SecondTunnelScroll, TruncatesHalfTheSineAndAddsOrSubtractsTheCosine) {
     }
 }
 
-// The palette step reads the frame clock and writes the shared palettes; each test
-// sets what it needs and puts them back.
+// The palette step writes the shared palettes; each test sets what it needs and puts
+// them back.
 class TunnelPalette : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = {driver::frameDelta, driver::songPosition, driver::songRow,     video::fadeLevel,
-                  video::workPalette, video::auxPalette,    video::loadedPalette};
+        saved_ = {video::fadeLevel, video::workPalette, video::auxPalette, video::loadedPalette};
         video::fadeLevel = video::levelNone;
         video::workPalette.fill(0);
         video::auxPalette.fill(0);
         flash.reset();
     }
     void TearDown() override {
-        driver::frameDelta = saved_.frameDelta;
-        driver::songPosition = saved_.position;
-        driver::songRow = saved_.row;
         video::fadeLevel = saved_.fade;
         video::workPalette = saved_.work;
         video::auxPalette = saved_.aux;
@@ -184,10 +180,11 @@ class TunnelPalette : public ::testing::Test {
     }
 
     void pass(std::uint16_t position, std::uint16_t row, std::uint16_t delta = 1) {
-        driver::songPosition = position;
-        driver::songRow = row;
-        driver::frameDelta = delta;
-        scenes::stepTunnelPalette(flash, flashPosition);
+        driver::Refresh now{};
+        now.position = position;
+        now.row = row;
+        now.delta = delta;
+        scenes::stepTunnelPalette(now, flash, flashPosition);
     }
 
     static video::Palette scaled(std::int16_t level) {
@@ -206,7 +203,6 @@ class TunnelPalette : public ::testing::Test {
 
   private:
     struct Saved {
-        std::uint16_t frameDelta, position, row;
         std::int16_t fade;
         video::Palette work, aux, loaded;
     } saved_{};

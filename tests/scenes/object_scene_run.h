@@ -18,8 +18,9 @@ using scene_frames::ShownFrame;
 /// Waits refresh by refresh, outside any scene, until the song reaches position;
 /// the recorder gives every wait one refresh, so the song is where a full run would be.
 inline void skipTo(std::uint16_t position) {
-    driver::currentScene = 0;
-    while (driver::songPosition < position) driver::waitFrame();
+    driver::enterScene(0);
+    while (driver::waitFrame().position < position) {
+    }
 }
 
 /// A recording of one scene, entered as the song reaches its position. Pass n of
@@ -37,7 +38,7 @@ class SceneRun {
         skipTo(entryPosition);
         render3d::initGeometry();
         entry_ = rec_->timeline.size();
-        driver::currentScene = scene;
+        driver::enterScene(scene);
         run();
         passes_ = static_cast<int>(rec_->timeline.size() - entry_) - 1;
     }

@@ -33,7 +33,7 @@ class TitleScene : public ::testing::Test {
             return info.scene == titleScene;
         });
         rec->setUp();
-        driver::currentScene = titleScene;
+        driver::enterScene(titleScene);
         scenes::runTitleScene();
         screenAfter =
             new std::vector<std::uint8_t>(video::videoMemory.begin(), video::videoMemory.end() - 4);
@@ -54,7 +54,7 @@ class TitleScene : public ::testing::Test {
     }
 
     // The pass that drew the picture of a refresh, counted from 1 for the first
-    // drawing pass; the recorder's clock gives every pass a frameDelta of 1.
+    // drawing pass; the recorder's clock gives every pass a delta of 1.
     static std::vector<std::uint64_t> picturesDuring(std::uint16_t position) {
         std::vector<std::uint64_t> out;
         for (std::uint64_t r : drawnDuring(*rec, titleScene, position)) {
@@ -206,10 +206,11 @@ TEST(TitleSceneEntry, ASongAlreadyPastRowSixEndsTheWaitAfterItsFirstWait) {
     InProcessRecording late(
         [](std::uint64_t, const platform::RefreshInfo& info) { return info.scene == titleScene; });
     late.setUp();
-    driver::currentScene = 0;
-    while (driver::songRow < 10) driver::waitFrame();
+    driver::enterScene(0);
+    while (driver::waitFrame().row < 10) {
+    }
     const std::size_t entry = late.timeline.size();  // the title's first wait
-    driver::currentScene = titleScene;
+    driver::enterScene(titleScene);
     scenes::runTitleScene();
     // One wait for the waiting phase, then the first pass waits and draws: its
     // picture is the second refresh after the first wait, and the one before is black.

@@ -53,18 +53,18 @@ struct TunnelRun {
 
     TunnelRun() {
         rec.setUp();
-        driver::currentScene = 1;
+        driver::enterScene(1);
         scenes::runTitleScene();
         render3d::initGeometry();
-        driver::currentScene = 2;
+        driver::enterScene(2);
         scenes::runGreetingsScene();
-        driver::currentScene = firstTunnelScene;
+        driver::enterScene(firstTunnelScene);
         scenes::runFirstTunnelScene();
         afterFirstTunnel = snapshot();
-        driver::currentScene = 4;
+        driver::enterScene(4);
         scenes::runTwinObjectScene();
         afterTwinObjects = snapshot();
-        driver::currentScene = secondTunnelScene;
+        driver::enterScene(secondTunnelScene);
         scenes::runSecondTunnelScene();
         afterSecondTunnel = snapshot();
     }
@@ -191,7 +191,7 @@ TEST_F(TunnelScenes, EndAfterOnePassPastTheFlashPositionWithColourZeroBlack) {
 }
 
 // The tunnel pictures rebuilt from the renderers, for the pass's own angle (the
-// recorder's frameDelta is 1, so pass n runs at angle n).
+// recorder's delta is 1, so pass n runs at angle n).
 std::vector<std::uint8_t> twistedTunnelAt(int angle) {
     scenes::fillTwistTable(effects::twistTable, render3d::cosineOf(angle));
     effects::drawTwistedTunnel();

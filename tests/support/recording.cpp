@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "driver/demo.h"
-#include "driver/frame_clock.h"
+#include "driver/seek.h"
 
 namespace testing_support {
 
@@ -50,8 +50,7 @@ InProcessRecording::~InProcessRecording() {
 }
 
 void InProcessRecording::setUp() {
-    driver::tickCount = 0;
-    driver::songPosition = driver::songRow = 0;
+    driver::resetClock();
     driver::setupDemo();
     setUp_ = true;
 }
