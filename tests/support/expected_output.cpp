@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "data/font.h"
+#include "data/icon.h"
 #include "data/meshes.h"
 #include "data/palette.h"
 #include "data/song.h"
@@ -73,6 +74,7 @@ std::vector<Digest> generatedDataDigests() {
         {"data.tiles", sha256Hex(data::textureTiles)},
         {"data.font", sha256Hex(font)},
         {"data.greetings", sha256Hex(greetings)},
+        {"data.icon", sha256Hex(data::iconPixels)},
     };
     const std::pair<const char*, std::span<const std::uint8_t>> meshTables[] = {
         {"greetRimVerts", data::greetRimVerts},     {"greetRimFaces", data::greetRimFaces},

@@ -4,10 +4,9 @@
 // C++ array the window uses (64 px) and the PNGs the install puts in the icon
 // theme (16 to 256 px); the same picture at every size.
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -20,27 +19,81 @@ namespace {
 constexpr int rings = 7;     // checker rings between the rim and the centre
 constexpr int sectors = 12;  // checker sectors around the turn
 
+// Everything below is whole numbers, so that every compiler and floating-point
+// unit draws the same bytes: positions in half pixels from the icon's centre,
+// lengths and levels in millionths (of the icon's radius, of full intensity).
+constexpr std::int64_t million = 1'000'000;
+
+// a x b for two values in millionths, in millionths, rounded down.
+std::int64_t times(std::int64_t a, std::int64_t b) {
+    return a * b / million;
+}
+
+// floor(sqrt(n)) for n >= 0, digit by digit in base 4.
+std::int64_t floorSqrt(std::int64_t n) {
+    std::int64_t root = 0;
+    std::int64_t bit = std::int64_t{1} << 62;
+    while (bit > n) bit >>= 2;
+    for (; bit != 0; bit >>= 2) {
+        if (n >= root + bit) {
+            n -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+    }
+    return root;
+}
+
+// Which twelfth of the turn the direction (dx, dy), not both 0, points into,
+// counted from the +x axis: each quarter is split at 30 and 60 degrees, where
+// tan is 1/sqrt(3) and sqrt(3), so comparing squares decides exactly (no
+// point of whole coordinates lies on those lines).
+int sectorOf(std::int64_t dx, std::int64_t dy) {
+    static_assert(sectors == 12, "the sectors are the turn's twelfths");
+    int quarter = 0;
+    // Turned by quarters into the first one: u > 0, v >= 0.
+    while (!(dx > 0 && dy >= 0)) {
+        const std::int64_t u = dy, v = -dx;
+        dx = u;
+        dy = v;
+        ++quarter;
+    }
+    const int third = 3 * dy * dy < dx * dx ? 0 : dy * dy < 3 * dx * dx ? 1 : 2;
+    return 3 * quarter + third;
+}
+
+// 255 x level (millionths of full), as a byte; levels above full give 255.
+std::uint8_t toByte(std::int64_t level) {
+    return static_cast<std::uint8_t>(std::min<std::int64_t>(255, 255 * level / million));
+}
+
 // The colour of the pixel whose centre is (x, y) in an icon of size x size
 // pixels, as red, green, blue 0..255.
 void shade(int size, int x, int y, std::uint8_t* rgb) {
-    const double half = size / 2.0;
-    const double dx = (x + 0.5 - half) / half, dy = (y + 0.5 - half) / half;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    const double angle = std::atan2(dy, dx) / (2 * std::numbers::pi) + 0.5;
-    // Depth in a tunnel goes as 1/r: equal steps of it make rings that crowd the centre.
-    const double depth = 1.0 / std::max(r, 0.05);
+    // In half pixels the icon's radius is size.
+    const std::int64_t dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+    const std::int64_t distance2 = dx * dx + dy * dy, radius2 = std::int64_t{size} * size;
+    // Distance from the centre in millionths of the radius.
+    const std::int64_t r = floorSqrt(distance2 * million * million) / size;
     // Deep inside, the checks are finer than a pixel: there the tunnel's light shows.
-    constexpr double lightRadius = 0.3;
-    const bool light =
-        r < lightRadius ||
-        (static_cast<int>(depth * rings / 4) + static_cast<int>(angle * sectors)) % 2 == 0;
+    bool light = 100 * distance2 < 9 * radius2;  // r < 0.3
+    if (!light) {
+        // Depth in a tunnel goes as 1/r: equal steps of it make rings that crowd the
+        // centre. The ring is floor(rings / (4 r)), the largest k with 16 k^2 r^2 <= rings^2.
+        const std::int64_t ring = floorSqrt(rings * rings * radius2 / (16 * distance2));
+        light = (ring + sectorOf(dx, dy)) % 2 == 0;
+    }
     // Far is bright (the light at the end), near the rim dark; the dark squares are a
     // deep red, the light ones orange to yellow.
-    const double glow = std::clamp(1.15 - r, 0.0, 1.0);
-    const double base = light ? 0.55 + 0.45 * glow : 0.15 + 0.35 * glow;
-    rgb[0] = static_cast<std::uint8_t>(255 * std::min(1.0, base * 1.1));
-    rgb[1] = static_cast<std::uint8_t>(255 * base * (light ? 0.55 + 0.4 * glow : 0.2));
-    rgb[2] = static_cast<std::uint8_t>(255 * base * (light ? 0.1 + 0.3 * glow * glow : 0.15));
+    const std::int64_t glow = std::clamp<std::int64_t>(1'150'000 - r, 0, million);
+    const std::int64_t base =
+        light ? 550'000 + times(450'000, glow) : 150'000 + times(350'000, glow);
+    const std::int64_t green = light ? 550'000 + times(400'000, glow) : 200'000;
+    const std::int64_t blue = light ? 100'000 + times(300'000, times(glow, glow)) : 150'000;
+    rgb[0] = toByte(times(base, 1'100'000));
+    rgb[1] = toByte(times(base, green));
+    rgb[2] = toByte(times(base, blue));
 }
 
 // How much of pixel (x, y) the disc covers, as an alpha 0..255: 4 x 4 samples,
