@@ -1,8 +1,8 @@
 // The layering the folders stand for, enforced: every #include "folder/..." in
 // src/ must be an edge the table below allows, only the part of platform/ that
-// links one of the machine's libraries (SDL, libxmp, libpng, libdeflate) may
-// include it, and platform/ itself sees nothing of the system but the picture
-// formats. The tests, benchmarks and generators reach the machine only through
+// links one of the machine's libraries (SDL, libX11, libxmp, libpng,
+// libdeflate) may include it, and platform/ itself sees nothing of the system
+// but the picture formats. The tests, benchmarks and generators reach the machine only through
 // the platform's headers, and each of their includes names one file.
 #include <gtest/gtest.h>
 
@@ -100,7 +100,8 @@ struct MachineLibrary {
 };
 const MachineLibrary machineLibraries[] = {
     {"SDL", "platform/sdl/"},
-    {"png.h", "platform/sdl/screenshot.cpp"},  // F12's screenshots
+    {"X11/", "platform/sdl/display_lost.cpp"},  // a lost X server ends the run in our words
+    {"png.h", "platform/sdl/screenshot.cpp"},   // F12's screenshots
     {"pngconf.h", "platform/sdl/screenshot.cpp"},
     {"libdeflate.h", "platform/offline/png_file.cpp"},  // the recorder's frames
     {"xmp.h", "platform/module_player.cpp"},

@@ -33,6 +33,17 @@ TEST_F(LiveWindow, AQuickTapOfEscapeEndsTheRun) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(LiveWindow, AnXServerThatGoesAwayEndsTheRunWithOneLineOfItsOwn) {
+    // Xlib's own handler would print "X connection to :N broken" and leave.
+    auto run = testing_support::startVorla({"--no-sound", "--scale", "1"}, {display.env(), "", -1});
+    ASSERT_NE(display.awaitWindow("^vorla"), "") << run->wait(1).err;
+    display.kill();
+    const auto r = run->wait();
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "vorla: lost the display " + display.name() +
+                         " (its X server ended or closed the connection)\n");
+}
+
 TEST_F(LiveWindow, SpacePausesTheKeysMoveThroughTheRunAndMinusAndPlusStepTheVolume) {
     auto run = testing_support::startVorla({"--no-sound", "--scale", "1"}, {display.env(), "", -1});
     const std::string window = display.awaitWindow("^vorla");

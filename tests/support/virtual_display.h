@@ -28,6 +28,10 @@ class VirtualDisplay {
     /// The environment a run on this display needs.
     std::vector<std::string> env() const;
 
+    /// Kills the server at once, as a crash or the end of a session would; every
+    /// client's connection breaks.
+    void kill();
+
     /// Runs xdotool with args on this display.
     ProgramResult xdotool(const std::vector<std::string>& args) const;
     /// The id of the first window whose title matches pattern, waiting for it to appear

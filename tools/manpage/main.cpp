@@ -90,8 +90,8 @@ A file appears under its name only once it is complete.
 the demo ran to its end, or was ended with Escape or by closing the window.
 .TP
 .B 1
-the machine failed (no display or sound device, a file that could not be
-written, ffmpeg missing or failing), or a signal (SIGINT, SIGTERM, SIGHUP)
+the machine failed (no display or sound device, the display lost while
+running, a file that could not be written, ffmpeg missing or failing), or a signal (SIGINT, SIGTERM, SIGHUP)
 stopped a recording or an export.
 .TP
 .B 2

@@ -16,6 +16,7 @@
 
 #include "platform/frame_expander.h"
 #include "platform/live.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/stop_signals.h"
@@ -38,6 +39,7 @@ class WindowDisplay final : public Display {
             const QuietStandardError quiet;  // "XDG_RUNTIME_DIR not set" and the like
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay();
         }
+        endRunWhenDisplayLost();
         // With no display SDL falls back to drivers that show nothing: the demo
         // would play unseen. They are used only when SDL_VIDEODRIVER asks for them.
         const char* driver = SDL_GetCurrentVideoDriver();
