@@ -79,7 +79,7 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
 
     // Display: every refresh the demo shows is a point where the benchmark may take over.
     std::string open() override { return ""; }
-    void close() override {}
+    int close() override { return 0; }
     void refresh(const video::Block&, const video::Palette&,
                  const platform::RefreshInfo& info) override {
         const auto reached = std::chrono::steady_clock::now();

@@ -26,11 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SeekRunner final : public platform::Display, public testing_support::VirtualSoundClock {
+class SeekRunner final : public platform::Display {
   public:
     SeekRunner() {
         saved_ = platform::machine;
-        platform::machine = {this, this, this};
+        platform::machine = {this, &soundClock_, &soundClock_};
         thread_ = std::thread([] { driver::runDemo(); });
         // Every scene's start saved and the song rendered: the state a viewer's seeks meet.
         seekTo(driver::wholeRunRefreshes - 1);
@@ -59,7 +59,7 @@ class SeekRunner final : public platform::Display, public testing_support::Virtu
 
     // Display: each refresh shown waits here for the next move.
     std::string open() override { return ""; }
-    void close() override {}
+    int close() override { return 0; }
     void refresh(const video::Block&, const video::Palette&,
                  const platform::RefreshInfo& info) override {
         const auto now = Clock::now();
@@ -86,6 +86,7 @@ class SeekRunner final : public platform::Display, public testing_support::Virtu
     }
 
   private:
+    testing_support::VirtualSoundClock soundClock_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool asked_ = false, moving_ = false, arrived_ = false, finishing_ = false;

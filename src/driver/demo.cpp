@@ -95,12 +95,13 @@ void setupDemo(bool holdPlayback, bool renderAhead) {
     music::startRetraceTimer(retraceSync, onRetrace);
 }
 
-void shutdownDemo() {
-    stopServices();
+int shutdownDemo() {
+    const int exitCode = stopServices();
     video::releaseBlock(video::workBufferA);
     video::releaseBlock(video::atlasBuffer);
     video::workBufferA = nullptr;
     video::atlasBuffer = nullptr;
+    return exitCode;
 }
 
 int runDemo(const RunSpan& span) {
@@ -135,7 +136,7 @@ int runDemo(const RunSpan& span) {
         failureCode = outOfMemoryExitCode;
     }
     render3d::freeGeometry();
-    shutdownDemo();
+    const int displayCode = shutdownDemo();
     // The process would return it at exit; a run that may be followed by another does.
     video::releaseBlock(video::workBufferB);
     video::workBufferB = nullptr;
@@ -144,7 +145,7 @@ int runDemo(const RunSpan& span) {
         return failureCode;
     }
     printFrameStats(stderr, firstShown);
-    return video::displayExitCode();
+    return displayCode;
 }
 
 }  // namespace driver

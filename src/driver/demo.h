@@ -20,8 +20,9 @@ extern music::ModuleHandle moduleHandle;
 /// and the tick (held back when the run is to begin elsewhere than at its start).
 void setupDemo(bool holdPlayback = false, bool renderAhead = false);
 
-/// The services stopped (stopServices), then two work blocks released.
-void shutdownDemo();
+/// The services stopped (stopServices), then two work blocks released; returns the
+/// display's exit code.
+int shutdownDemo();
 
 /// Where a run begins and ends, in refreshes of a whole run.
 struct RunSpan {

@@ -24,13 +24,15 @@ void openDisplay() {
     displayOpen = true;
 }
 
-void stopServices() {
+int stopServices() {
     music::stopRetraceTimer();
     music::stopModule(moduleHandle);
     music::freeModule(moduleHandle);
     music::closeMusic();
-    if (displayOpen) platform::machine.display->close();
+    // A recording knows whether it is complete only once its files are finished.
+    const int exitCode = displayOpen ? platform::machine.display->close() : 0;
     displayOpen = false;
+    return exitCode;
 }
 
 }  // namespace driver

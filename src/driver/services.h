@@ -19,6 +19,7 @@ void openDisplay();
 /// Every ending's stop (the run's end, the abort path, a failure in set-up), in order:
 /// the refresh callbacks, playback, the module, the sound device, then the display.
 /// Steps for what is not running are skipped, so it may run at any point of set-up.
-void stopServices();
+/// Returns the exit code the display gave as it closed (0 when it was not open).
+int stopServices();
 
 }  // namespace driver

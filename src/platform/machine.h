@@ -30,8 +30,9 @@ class Display {
     /// signals are installed); returns "" or a one-line error. Opening twice is harmless.
     virtual std::string open() = 0;
     /// Ends the output: a window goes, a recording's files are completed (or, stopped,
-    /// left marked incomplete) and its closing line printed.
-    virtual void close() = 0;
+    /// left marked incomplete) and its closing line printed. Returns the process exit code
+    /// the output calls for: non-zero when what it was writing failed or was cut short.
+    virtual int close() = 0;
     /// One refresh: what is seen is the first 64,000 bytes of frame through palette; a
     /// recording writes it with info as its next frame.
     virtual void refresh(const video::Block& frame, const video::Palette& palette,
@@ -50,9 +51,6 @@ class Display {
     virtual bool takeViewerInput() = 0;
     /// A move asked for since the last call, taken once; none by default.
     virtual std::optional<Move> moveRequested() { return std::nullopt; }
-    /// After close(): the process exit code the output calls for; non-zero when what
-    /// the display was writing failed or was cut short.
-    virtual int exitCode() { return 0; }
 };
 
 /// Plays the music that a ModulePlayer renders.

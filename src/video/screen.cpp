@@ -78,8 +78,4 @@ std::optional<Move> moveRequested() {
     return platform::machine.display->moveRequested();
 }
 
-int displayExitCode() {
-    return platform::machine.display->exitCode();
-}
-
 }  // namespace video

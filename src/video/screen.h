@@ -70,8 +70,4 @@ bool takeViewerInput();
 /// A move through the run the viewer asked for at the refresh shown last, if any.
 std::optional<Move> moveRequested();
 
-/// Once the display is closed: the process exit code the display's output calls for; non-zero
-/// when what it was writing failed or was cut short.
-int displayExitCode();
-
 }  // namespace video

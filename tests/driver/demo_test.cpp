@@ -71,6 +71,17 @@ TEST(Demo, AServiceThatFailsToOpenEndsTheRunWithItsLineAndCodeAndAnotherRunMayFo
     }
 }
 
+TEST(Demo, TheRunEndsWithTheExitCodeTheDisplayGivesAsItCloses) {
+    // A recording learns whether its files are complete only while closing them.
+    for (const int closeCode : {0, 1}) {
+        testing_support::FakeMachine machine;
+        machine.displayCloseCode = closeCode;
+        machine.quitAfterRefresh = [](int shown) { return shown == 2; };
+        EXPECT_EQ(driver::runDemo(), closeCode);
+        EXPECT_EQ(machine.calls.back(), "display.close");
+    }
+}
+
 TEST(Demo, AFailedBlockAllocationEndsTheRunWithRuntimeError203) {
     testing_support::FakeMachine machine;
     video::failBlockAllocationsAfter(2);  // the third block, workBufferB, fails

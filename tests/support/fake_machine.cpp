@@ -14,7 +14,10 @@ class FakeDisplay final : public platform::Display {
         m_.calls.push_back("display.open");
         return m_.displayOpenError;
     }
-    void close() override { m_.calls.push_back("display.close"); }
+    int close() override {
+        m_.calls.push_back("display.close");
+        return m_.displayCloseCode;
+    }
     void refresh(const video::Block&, const video::Palette&,
                  const platform::RefreshInfo&) override {
         ++m_.refreshes;

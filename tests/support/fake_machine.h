@@ -27,6 +27,8 @@ class FakeMachine {
     /// What the display and the sound device say when opened: "" for success, else why not.
     std::string displayOpenError;
     std::string soundOpenError;
+    /// The exit code the display gives as it closes (a recording whose files failed: 1).
+    int displayCloseCode = 0;
     /// What the sound device says has been heard, in sample frames.
     std::uint64_t heard = 0;
     /// The player the demo started on the sound device (it renders only when the test says).

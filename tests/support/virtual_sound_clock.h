@@ -1,11 +1,12 @@
 // The sound device and refresh clock of a test or benchmark that drives a run by
 // itself: the clock is virtual, one refresh a wait, and each refresh's music is
-// read from the player as the clock reaches it. The display it is joined to
-// provides open() and close(), which serve the sound device too.
+// read from the player as the clock reaches it. The display of the test keeps
+// one beside it and reads the music of each refresh it is shown.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -13,8 +14,10 @@
 
 namespace testing_support {
 
-class VirtualSoundClock : public platform::SoundDevice, public platform::RefreshClock {
+class VirtualSoundClock final : public platform::SoundDevice, public platform::RefreshClock {
   public:
+    std::string open() override { return ""; }
+    void close() override {}
     void start(platform::ModulePlayer& player) override {
         player_ = &player;
         ticks_ = platform::refreshesEndedBy(player.renderedFrames());
@@ -33,7 +36,6 @@ class VirtualSoundClock : public platform::SoundDevice, public platform::Refresh
         if (onTick_ != nullptr) onTick_();
     }
 
-  protected:
     /// The stereo samples of the refresh the clock reached last (16-bit, interleaved).
     const std::vector<std::int16_t>& music() const { return music_; }
 

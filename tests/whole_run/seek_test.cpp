@@ -32,23 +32,26 @@ struct Shown {
 
 // A viewer with a script of refreshes to go to: after each arrival it watches a few
 // refreshes play on, then makes the next move; the clock is virtual, one refresh a wait.
-class ScriptedViewer final : public platform::Display, public testing_support::VirtualSoundClock {
+class ScriptedViewer final : public platform::Display {
   public:
     static constexpr int watched = 3;  // refreshes shown after each arrival
 
     explicit ScriptedViewer(std::vector<std::uint64_t> targets) : targets_(std::move(targets)) {}
 
     std::vector<Shown> shown;
+    testing_support::VirtualSoundClock soundClock;  // the run's sound device and clock
 
     std::string open() override { return ""; }
-    void close() override {}
+    int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const platform::RefreshInfo& info) override {
         if (next_ == 0 || info.index == targets_[next_ - 1]) following_ = watched + 1;
         if (following_ == 0) return;
         --following_;
-        shown.push_back(
-            {{frame.begin(), frame.begin() + video::screenBytes}, palette, info, music()});
+        shown.push_back({{frame.begin(), frame.begin() + video::screenBytes},
+                         palette,
+                         info,
+                         soundClock.music()});
     }
     bool takeViewerInput() override { return following_ == 0 && next_ == targets_.size(); }
     std::optional<platform::Move> moveRequested() override {
@@ -134,7 +137,7 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
     };
     ScriptedViewer viewer(targets);
     const platform::Machine saved = platform::machine;
-    platform::machine = {&viewer, &viewer, &viewer};
+    platform::machine = {&viewer, &viewer.soundClock, &viewer.soundClock};
     EXPECT_EQ(driver::runDemo(), 0);
     platform::machine = saved;
 
@@ -170,11 +173,12 @@ namespace {
 
 // Every refresh of a run folded into one number (FNV-1a over picture, palette, song
 // point, scene and music); the viewer asks to stop once refresh `last` is shown.
-class HashingViewer final : public platform::Display, public testing_support::VirtualSoundClock {
+class HashingViewer final : public platform::Display {
   public:
     explicit HashingViewer(std::uint64_t last) : last_(last) {}
     std::uint64_t hash = 1469598103934665603ull;
     std::uint64_t shown = 0;
+    testing_support::VirtualSoundClock soundClock;  // the run's sound device and clock
 
     std::function<void()> onOpen, onRefresh;  // what a display asks of the run, if anything
 
@@ -182,7 +186,7 @@ class HashingViewer final : public platform::Display, public testing_support::Vi
         if (onOpen) onOpen();
         return "";
     }
-    void close() override {}
+    int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const platform::RefreshInfo& info) override {
         if (onRefresh) onRefresh();
@@ -191,7 +195,7 @@ class HashingViewer final : public platform::Display, public testing_support::Vi
         const std::uint64_t point[] = {info.index, info.position, info.row,
                                        static_cast<std::uint64_t>(info.scene)};
         fold(point, sizeof point);
-        fold(music().data(), music().size() * sizeof(std::int16_t));
+        fold(soundClock.music().data(), soundClock.music().size() * sizeof(std::int16_t));
         ++shown;
         stop_ = info.index >= last_;
     }
@@ -213,7 +217,7 @@ std::pair<std::uint64_t, std::uint64_t> runUntil(std::uint64_t last,
     viewer.onOpen = std::move(onOpen);
     viewer.onRefresh = std::move(onRefresh);
     const platform::Machine saved = platform::machine;
-    platform::machine = {&viewer, &viewer, &viewer};
+    platform::machine = {&viewer, &viewer.soundClock, &viewer.soundClock};
     EXPECT_EQ(driver::runDemo(), 0);
     platform::machine = saved;
     return {viewer.hash, viewer.shown};

@@ -182,8 +182,8 @@ class RecorderDisplay final : public Display {
         s_.open = error.empty();
         return error;
     }
-    void close() override {
-        if (!s_.open) return;
+    int close() override {
+        if (!s_.open) return exitCode();
         s_.open = false;
         s_.renderTo(refreshEndFrame(s_.firstRefresh + s_.frames));
         if (s_.stopped) {
@@ -203,6 +203,7 @@ class RecorderDisplay final : public Display {
             std::fprintf(stderr, "vorla: stopped after %llu frames\n",
                          static_cast<unsigned long long>(s_.frames));
         }
+        return exitCode();
     }
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo& info) override {
@@ -214,9 +215,11 @@ class RecorderDisplay final : public Display {
         if (stopSignalled() || !s_.sink->error().empty()) s_.stopped = true;
         return s_.stopped;
     }
-    int exitCode() override { return s_.stopped || !s_.sink->error().empty() ? 1 : 0; }
 
   private:
+    // 1 when a stop cut the recording short or its output failed.
+    int exitCode() const { return s_.stopped || !s_.sink->error().empty() ? 1 : 0; }
+
     Recorder::State& s_;
 };
 

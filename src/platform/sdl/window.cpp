@@ -74,7 +74,7 @@ class WindowDisplay final : public Display {
         return "";
     }
 
-    void close() override {
+    int close() override {
         closeRenderer();
         if (staging_ != nullptr) SDL_FreeSurface(staging_);
         staging_ = nullptr;
@@ -82,6 +82,7 @@ class WindowDisplay final : public Display {
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         if (window_ != nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         window_ = nullptr;
+        return 0;
     }
 
     // Shown as soon as the pass has drawn it; the refresh that follows has nothing new.

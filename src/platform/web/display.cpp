@@ -23,10 +23,11 @@ class CanvasDisplay final : public Display {
         return "";
     }
 
-    void close() override {
-        if (ended_) return;
+    int close() override {
+        if (ended_) return 0;
         ended_ = true;
         web::runEnded();
+        return 0;
     }
 
     void refresh(const video::Block& frame, const video::Palette& palette,
