@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "data/song.h"
+#include "driver/moment.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 
@@ -44,9 +46,14 @@ TEST(FullDisk, ARecordingStopsWithTheReasonAndLeavesValidFiles) {
         long long limit;
         std::string failing;  // the file whose write fails first
     };
-    // At 8 KB the first picture (larger than that) cannot be written; at 64 KB the
-    // music fills its file after a few dozen pictures.
-    for (const Case& c : {Case{8 << 10, "000000.png"}, Case{64 << 10, "audio.wav"}}) {
+    // At 8 KB the first picture (larger than that) cannot be written: the sixth scene's
+    // first, named by its refresh in a whole run (the one after the pass that hears
+    // position 14 begin). At 64 KB the music fills its file after a few dozen pictures.
+    std::string why;
+    char first[16];
+    std::snprintf(first, sizeof first, "%06llu.png",
+                  static_cast<unsigned long long>(*driver::parseMoment("14/0", why) + 1));
+    for (const Case& c : {Case{8 << 10, first}, Case{64 << 10, "audio.wav"}}) {
         const std::string dir = testing_support::freshOutputDir("full-disk");
         const auto r = runVorlaWith({"--record", dir, "--start", "6"}, {{}, "", c.limit});
         EXPECT_EQ(r.exitCode, 1) << c.failing;
@@ -104,7 +111,8 @@ TEST(RecordFolder, AnOlderRecordingIsReplacedWholeAndAnythingElseIsRefused) {
     // An older run as the recorder made it, then one that ran longer: frames
     // beyond those of the new run, and a temporary a stopped run left behind.
     ASSERT_EQ(testing_support::runVorla({"--record", dir, "--start", "6"}).exitCode, 0);
-    const std::vector<char> frame = readAll(dir + "/000100.png");
+    // Its first picture (the names sort before audio.wav and timeline.csv).
+    const std::vector<char> frame = readAll(dir + "/" + testing_support::filesIn(dir).front());
     for (const char* name : {"999999.png", "1000000.png"}) writeAll(dir + "/" + name, frame);
     std::ofstream(dir + "/000007.png.part") << "half";
     const auto r = testing_support::runVorla({"--record", dir, "--start", "6"});

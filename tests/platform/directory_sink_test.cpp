@@ -23,6 +23,9 @@ namespace {
 using platform::RefreshInfo;
 
 constexpr int frameCount = 40;
+// The refresh of a whole run the recording begins at (as --at would have it): the files
+// and the timeline are numbered from there, not from 0.
+constexpr int firstRefresh = 2132;
 constexpr std::size_t samplesPerRefresh = 2 * 630;
 
 // Frame n: a pattern that differs from every other frame's, and a palette of its own.
@@ -51,7 +54,7 @@ std::string record(const std::string& dir, unsigned writers) {
         sink->audio(music);
         sink->frame(static_cast<std::uint64_t>(n), frameNumber(n), paletteNumber(n),
                     RefreshInfo{static_cast<std::uint16_t>(n / 8), static_cast<std::uint16_t>(n),
-                                n % 6 + 1});
+                                n % 6 + 1, static_cast<std::uint64_t>(firstRefresh + n)});
     }
     sink->audio(music);  // the music after the last refresh
     sink->finish(true);
@@ -87,8 +90,8 @@ TEST(DirectorySink, WriterThreadsChangeNoByteOfTheRecording) {
     EXPECT_EQ(line, "frame,position,row,scene");
     for (int n = 0; n < frameCount; ++n) {
         ASSERT_TRUE(std::getline(timeline, line));
-        EXPECT_EQ(line, std::to_string(n) + "," + std::to_string(n / 8) + "," + std::to_string(n) +
-                            "," + std::to_string(n % 6 + 1));
+        EXPECT_EQ(line, std::to_string(firstRefresh + n) + "," + std::to_string(n / 8) + "," +
+                            std::to_string(n) + "," + std::to_string(n % 6 + 1));
     }
     EXPECT_EQ(std::filesystem::file_size(inline_ + "/audio.wav"),
               44 + (frameCount + 1) * samplesPerRefresh * 2);
@@ -96,7 +99,7 @@ TEST(DirectorySink, WriterThreadsChangeNoByteOfTheRecording) {
     // Each picture holds its own frame's indices and its own palette, widened.
     for (int n : {0, 17, frameCount - 1}) {
         char name[32];
-        std::snprintf(name, sizeof name, "/%06d.png", n);
+        std::snprintf(name, sizeof name, "/%06d.png", firstRefresh + n);
         const auto image = testing_support::readIndexedPng(inline_ + name);
         ASSERT_EQ(image.width, video::screenWidth) << name;
         ASSERT_EQ(image.height, video::screenHeight) << name;

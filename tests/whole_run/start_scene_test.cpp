@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "support/media_probe.h"
 #include "support/run_program.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 struct Recording {
     std::string dir;
     testing_support::ProgramResult result;
-    std::vector<std::string> timeline;  // "position,row,scene" per refresh
+    std::vector<std::string> timeline;  // "frame,position,row,scene" per refresh
 };
 
 std::vector<char> readFile(const std::string& path) {
@@ -34,7 +35,7 @@ void readTimeline(Recording& r) {
     std::ifstream in(r.dir + "/timeline.csv");
     std::string line;
     std::getline(in, line);
-    while (std::getline(in, line)) r.timeline.push_back(line.substr(line.find(',') + 1));
+    while (std::getline(in, line)) r.timeline.push_back(line);
 }
 
 Recording record(const std::vector<std::string>& extra) {
@@ -60,7 +61,8 @@ bool sceneIs(const std::string& line, int scene) {
 }
 
 bool songAt(const std::string& line, int position, int row) {
-    return line.rfind(std::to_string(position) + "," + std::to_string(row) + ",", 0) == 0;
+    return line.substr(line.find(',') + 1)
+        .starts_with(std::to_string(position) + "," + std::to_string(row) + ",");
 }
 
 // A span of the run to record on its own, as the options write it.
@@ -108,8 +110,7 @@ TEST_P(StartScene, WritesExactlyTheFramesTimelineAndMusicOfThatSpanOfTheFullRun)
     const Recording part = record(options);
     ASSERT_EQ(part.result.exitCode, 0) << part.result.err;
     ASSERT_FALSE(part.timeline.empty());
-    // Where the span's first refresh falls in the full run: the first with its song
-    // point and scene.
+    // The span's frames are numbered as the full run's: its first line names where it falls.
     const std::size_t first =
         firstWhere(full->timeline, [&](const auto& l) { return l == part.timeline[0]; });
     ASSERT_LT(first, full->timeline.size()) << span.name;
@@ -125,10 +126,11 @@ TEST_P(StartScene, WritesExactlyTheFramesTimelineAndMusicOfThatSpanOfTheFullRun)
     }
     for (std::size_t i = 0; i < part.timeline.size(); ++i) {
         ASSERT_EQ(part.timeline[i], full->timeline[first + i]) << span.name << ", refresh " << i;
-        // The indexed PNG holds the palette, so equal files mean equal picture and palette.
-        ASSERT_EQ(readFile(part.dir + "/" + pngName(i)),
+        // The indexed PNG holds the palette, so equal files mean equal picture and palette;
+        // the span has no other picture than these.
+        ASSERT_EQ(readFile(part.dir + "/" + pngName(first + i)),
                   readFile(full->dir + "/" + pngName(first + i)))
-            << span.name << ", refresh " << i;
+            << span.name << ", refresh " << first + i;
     }
     // The music from the sample at which the first refresh begins to the end of the last.
     const auto whole = readFile(full->dir + "/audio.wav");
@@ -142,6 +144,7 @@ TEST_P(StartScene, WritesExactlyTheFramesTimelineAndMusicOfThatSpanOfTheFullRun)
     EXPECT_TRUE(
         std::equal(heard.begin() + header, heard.end(), whole.begin() + header + sample(first)))
         << span.name;
+    EXPECT_EQ(testing_support::filesIn(part.dir).size(), part.timeline.size() + 2) << span.name;
     std::filesystem::remove_all(part.dir);
 }
 

@@ -92,7 +92,7 @@ class DirectorySink final : public FrameSink {
         return error();
     }
 
-    void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
+    void frame(std::uint64_t, const video::Block& frame, const video::Palette& palette,
                const RefreshInfo& info) override {
         if (failed_) return;
         // Only this thread changes submitted_, so it may read it without the lock.
@@ -104,7 +104,9 @@ class DirectorySink final : public FrameSink {
             if (failed_) return;
         }
         // The slot is the demo's until it is queued: nothing else reads it.
-        slot.index = index;
+        // Named and listed by the refresh of a whole run, so a recording of a span holds
+        // the files a whole recording has for it.
+        slot.index = info.index;
         slot.frame = frame;
         slot.palette = palette;
         slot.info = info;

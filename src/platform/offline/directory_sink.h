@@ -13,7 +13,8 @@ namespace platform {
 /// at most 4; 0 (frames written on the demo's own thread) on a single core.
 unsigned defaultWriterThreads();
 
-/// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir, encoding
+/// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir (NNNNNN and the
+/// timeline's first column: the refresh of a whole run, RefreshInfo::index), encoding
 /// the frames on `writers` threads of its own (0: on the caller's thread; at
 /// most 4). At most three frames per writer are in flight; the files and the
 /// table appear in refresh order.

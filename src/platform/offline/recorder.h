@@ -18,7 +18,8 @@ class FrameSink {
     virtual ~FrameSink() = default;
     /// Prepares the output. Returns "" or a one-line error.
     virtual std::string begin() = 0;
-    /// Refresh number index (from 0): frame through palette, and what the driver reported.
+    /// The recording's refresh number index (from 0): frame through palette, and what the
+    /// driver reported (info.index: the refresh of a whole run, from the song's start).
     virtual void frame(std::uint64_t index, const video::Block& frame,
                        const video::Palette& palette, const RefreshInfo& info) = 0;
     /// The music heard during the refreshes given so far (interleaved stereo).
