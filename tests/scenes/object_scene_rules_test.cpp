@@ -84,10 +84,10 @@ TEST_F(ObjectSceneRules, GreetingsDistanceSwingsAroundElevenHundred) {
     EXPECT_EQ(scenes::greetingsDistance(0), 1100);
 }
 
-TEST(WobbleAmplitude, GrowsByFrameDeltaUpToItsLimit) {
+TEST(WobbleAmplitude, GrowsByTheRefreshesThatPassedUpToItsLimit) {
     struct Case {
         std::int16_t amplitude;
-        std::uint16_t frameDelta;
+        std::uint16_t delta;
         std::int16_t limit, result;
     };
     const Case cases[] = {
@@ -96,8 +96,8 @@ TEST(WobbleAmplitude, GrowsByFrameDeltaUpToItsLimit) {
                                                                      // the limit
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(scenes::stepWobbleAmplitude(c.amplitude, c.frameDelta, c.limit), c.result)
-            << c.amplitude << " + " << c.frameDelta << ", limit " << c.limit;
+        EXPECT_EQ(scenes::stepWobbleAmplitude(c.amplitude, c.delta, c.limit), c.result)
+            << c.amplitude << " + " << c.delta << ", limit " << c.limit;
     }
 }
 
