@@ -28,6 +28,9 @@ struct Replay {
     std::uint64_t target = 0;  // the refresh shown when it ends
 };
 Replay replay;
+// The replay under way catches the run up with the music heard: the music plays on and
+// the clock goes on ticking, where a seek starts both again at its target.
+bool catchingUp = false;
 bool seekAsked = false;
 std::uint64_t seekTarget = 0;
 std::uint64_t endBefore = 0;  // 0: the run goes to its end
@@ -45,6 +48,8 @@ bool replayStep() {
     if (latest.index < replay.target) return false;
     replay.active = false;
     drawing = true;
+    // Caught up, the wait goes on to the tick of this refresh, which the clock gives next.
+    if (catchingUp) return true;
     // The sound and the tick pick up at the first sample of this refresh.
     tickCount.store(0);
     music::resumePlaybackAt(latest.index);
@@ -53,9 +58,10 @@ bool replayStep() {
 
 // A seek asked for at the refresh just shown: carried on from here when the run is
 // exactly a whole run's and the target lies ahead in reach, else begun again from a
-// scene's start by unwinding to runDemo.
-void beginSeek(std::uint64_t target) {
-    music::holdPlayback();
+// scene's start by unwinding to runDemo. A catch-up leaves the music playing.
+void beginSeek(std::uint64_t target, bool catchUp = false) {
+    catchingUp = catchUp;
+    if (!catchUp) music::holdPlayback();
     if (continuesTo(target, latest.index)) {
         replay = {true, latest.index + 1, target};
         drawing = latest.index + passesDrawnBeforeSeek >= target;
@@ -63,6 +69,11 @@ void beginSeek(std::uint64_t target) {
     }
     seekTarget = target;
     throw RunUnwind{RunUnwind::Why::seek};
+}
+
+// A move the viewer (or a clock that fell behind) asked for at the refresh just shown.
+void beginMove(const video::Move& move) {
+    beginSeek(moveTarget(move, latest.index), move.unit == video::Move::Unit::catchUp);
 }
 
 }  // namespace
@@ -103,6 +114,7 @@ void resetClock() {
     tickCount.store(0);
     drawing = true;
     replay = {};
+    catchingUp = false;
     seekAsked = false;
     seekTarget = 0;
     shownAny = false;
@@ -129,7 +141,7 @@ Refresh waitFrame() {
         // A page paused by its audio output ticks no refresh, but may still be moved.
         if (tickCount.load() != 0) break;
         if (const auto move = video::moveRequested()) {
-            beginSeek(moveTarget(*move, latest.index));
+            beginMove(*move);
             if (replay.active && !replayStep()) return latest;
         }
     }
@@ -144,7 +156,7 @@ Refresh waitFrame() {
     video::showRefresh(latest);
     if (video::takeViewerInput()) throw RunUnwind{RunUnwind::Why::stop};
     statsFrameShown(latest);
-    if (const auto move = video::moveRequested()) beginSeek(moveTarget(*move, latest.index));
+    if (const auto move = video::moveRequested()) beginMove(*move);
     return latest;
 }
 

@@ -140,6 +140,9 @@ std::uint64_t moveTarget(const video::Move& move, std::uint64_t k) {
             return 0;
         case Unit::to:
             return clampToRun(static_cast<std::uint64_t>(std::max(move.steps, 0)));
+        case Unit::catchUp:
+            // Not clamped: past the run's end, the replay reaches the end and the run is over.
+            return static_cast<std::uint64_t>(std::max(move.steps, 0));
     }
     return k;
 }

@@ -26,7 +26,8 @@ std::uint64_t firstRefreshAt(SongMoment point);
 /// refresh k is in; 0 back past the first row, the last refresh past the last.
 std::uint64_t rowStep(std::uint64_t k, int rows);
 
-/// The refresh a viewer's move from refresh k goes to, within the run.
+/// The refresh a viewer's move from refresh k goes to, within the run (a catch-up's
+/// may lie past its end, where the replay ends the run).
 std::uint64_t moveTarget(const video::Move& move, std::uint64_t k);
 
 /// k, or the run's last refresh if k lies beyond it.

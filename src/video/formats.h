@@ -43,6 +43,8 @@ struct Move {
         scene,    ///< steps scene starts (back: to the start of the scene shown first)
         start,    ///< the run's first refresh
         to,       ///< refresh number steps, from the run's start
+        catchUp,  ///< refresh number steps, which the music heard has reached while the run
+                  ///< fell behind: the passes before it replay unseen and the music plays on
     };
     Unit unit;
     int steps;

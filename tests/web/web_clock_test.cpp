@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,8 @@ double pageNow = 0;
 int sleeps = 0;
 int lastSleepMs = 0;
 bool pagePaused = false;
+bool viewerMoveWaiting = false;
+std::optional<std::uint64_t> catchUpAsked;
 }  // namespace
 
 namespace platform::web {
@@ -71,6 +74,11 @@ void sleepMs(int ms) {
 double nowMs() {
     return pageNow;
 }
+bool askCatchUp(std::uint64_t k) {
+    if (viewerMoveWaiting) return false;
+    catchUpAsked = k;
+    return true;
+}
 }  // namespace platform::web
 
 namespace {
@@ -98,6 +106,8 @@ struct WebMachine : ::testing::Test {
         pageNow = 0;
         sleeps = 0;
         pagePaused = false;
+        viewerMoveWaiting = false;
+        catchUpAsked.reset();
         ticks = 0;
         platform::web::refreshesTicked = 0;
         ASSERT_EQ(sound->open(), "");
@@ -150,8 +160,8 @@ TEST_F(WebMachine, DrawsEveryRefreshOnePerPassAndEachShortlyBeforeItsMusicIsHear
 
 TEST_F(WebMachine, ReportsTheMusicAtTheStartOfTheRefreshBeingDrawnEvenWhileCatchingUp) {
     startAt(0);
-    pageHeard = refreshEndFrame(20) + 300;
-    for (int pass = 0; pass < 15; ++pass) {
+    pageHeard = refreshEndFrame(12) + 300;
+    for (int pass = 0; pass < 12; ++pass) {
         ASSERT_EQ(wait(), 1);
         EXPECT_EQ(sound->heardFrames(), refreshEndFrame(platform::web::refreshesTicked))
             << "pass " << pass;
@@ -194,19 +204,34 @@ TEST_F(WebMachine, PausedOnlyTheRefreshAStartOrASeekBeginsWithIsTicked) {
     EXPECT_EQ(platform::web::refreshesTicked, 2133u);
 }
 
-TEST_F(WebMachine, ADeviceTooSlowForTheDemoTakesTheRefreshesInOneStep) {
+TEST_F(WebMachine, FarBehindTheRunIsAskedToCatchUpToTheRefreshDueWhichIsTickedNext) {
+    // Three seconds behind (a long stall, a device too slow for the demo): no refresh is
+    // ticked, as that would fold them into one step, but the run is asked to replay them.
     startAt(0);
     wait();
-    pageHeard = 3 * sampleRate;  // three seconds behind: no catching up pass by pass
-    const std::uint16_t taken = wait();
-    EXPECT_GT(taken, 100);
-    EXPECT_GE(refreshEndFrame(platform::web::refreshesTicked), pageHeard);
+    pageHeard = 3 * sampleRate;
+    EXPECT_EQ(wait(), 0);
+    ASSERT_TRUE(catchUpAsked.has_value());
+    EXPECT_GE(refreshEndFrame(*catchUpAsked), pageHeard);
+    EXPECT_LE(refreshEndFrame(*catchUpAsked), pageHeard + 50 * framesPerMs);
+    EXPECT_EQ(wait(), 1);
+    EXPECT_EQ(platform::web::refreshesTicked, *catchUpAsked);
+    EXPECT_EQ(sound->heardFrames(), refreshEndFrame(*catchUpAsked));
+
+    // While the viewer's own move waits, that move goes first: one refresh is ticked.
+    startAt(0);
+    wait();
+    viewerMoveWaiting = true;
+    pageHeard = 3 * sampleRate;
+    EXPECT_EQ(wait(), 1);
+    EXPECT_EQ(platform::web::refreshesTicked, 1u);
+    EXPECT_FALSE(catchUpAsked.has_value());
 }
 
 TEST_F(WebMachine, ALongCatchUpLetsThePageRunBetweenPasses) {
     startAt(0);
     wait();
-    pageHeard = refreshEndFrame(30);
+    pageHeard = refreshEndFrame(12);
     int passes = 0;
     while (sleeps == 0 && passes < 30) {
         pageNow += 3;  // each pass takes 3 ms

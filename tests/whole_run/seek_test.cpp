@@ -89,6 +89,33 @@ std::string pngOf(std::uint64_t refresh) {
     return std::string(VORLA_WHOLE_RUN_DIR).append(name);
 }
 
+// Every refresh shown is the full recording's refresh of its number: picture, palette,
+// song point, scene and the music heard during it, sample for sample.
+void expectWholeRunRefreshes(const std::vector<Shown>& shown,
+                             const std::vector<std::string>& timeline) {
+    const std::vector<std::int16_t> music = wholeRunMusic();
+    for (const Shown& s : shown) {
+        const std::uint64_t k = s.info.index;
+        ASSERT_LT(k, timeline.size());
+        const std::string where = std::string("refresh ").append(std::to_string(k));
+        EXPECT_EQ(std::to_string(s.info.position) + "," + std::to_string(s.info.row) + "," +
+                      std::to_string(s.info.scene),
+                  timeline[k])
+            << where;
+        const testing_support::IndexedImage png = testing_support::readIndexedPng(pngOf(k));
+        ASSERT_EQ(png.indices.size(), s.pixels.size()) << where;
+        EXPECT_TRUE(png.indices == s.pixels) << "picture of " << where;
+        for (std::size_t i = 0; i < video::paletteBytes; ++i) {
+            ASSERT_EQ(png.palette[i], video::widenComponent(s.palette[i]))
+                << "palette of " << where;
+        }
+        const auto from = static_cast<std::size_t>(platform::refreshEndFrame(k)) * 2;
+        ASSERT_LE(from + s.music.size(), music.size()) << where;
+        EXPECT_TRUE(std::equal(s.music.begin(), s.music.end(), music.begin() + from))
+            << "music of " << where;
+    }
+}
+
 TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusic) {
     const std::vector<std::string> timeline = wholeRunTimeline();
     ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
@@ -141,30 +168,124 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
     EXPECT_EQ(driver::runDemo(), 0);
     platform::machine = saved;
 
-    const std::vector<std::int16_t> music = wholeRunMusic();
+    expectWholeRunRefreshes(viewer.shown, timeline);
     std::size_t arrivals = 0;
     for (const Shown& s : viewer.shown) {
-        const std::uint64_t k = s.info.index;
-        if (std::find(targets.begin(), targets.end(), k) != targets.end()) ++arrivals;
-        ASSERT_LT(k, timeline.size());
-        const std::string where = std::string("refresh ").append(std::to_string(k));
-        EXPECT_EQ(std::to_string(s.info.position) + "," + std::to_string(s.info.row) + "," +
-                      std::to_string(s.info.scene),
-                  timeline[k])
-            << where;
-        const testing_support::IndexedImage png = testing_support::readIndexedPng(pngOf(k));
-        ASSERT_EQ(png.indices.size(), s.pixels.size()) << where;
-        EXPECT_TRUE(png.indices == s.pixels) << "picture of " << where;
-        for (std::size_t i = 0; i < video::paletteBytes; ++i) {
-            ASSERT_EQ(png.palette[i], video::widenComponent(s.palette[i]))
-                << "palette of " << where;
-        }
-        const auto from = static_cast<std::size_t>(platform::refreshEndFrame(k)) * 2;
-        ASSERT_LE(from + s.music.size(), music.size()) << where;
-        EXPECT_TRUE(std::equal(s.music.begin(), s.music.end(), music.begin() + from))
-            << "music of " << where;
+        if (std::find(targets.begin(), targets.end(), s.info.index) != targets.end()) ++arrivals;
     }
     EXPECT_GE(arrivals, targets.size()) << "every move arrived where it was asked to";
+}
+
+// A device that falls behind: at each stall the music heard runs on while no pass runs,
+// and the clock asks the run to catch up to the refresh heard, as the page's clock does.
+struct Stall {
+    std::uint64_t at;     // the refresh shown last before it
+    std::uint64_t until;  // the refresh heard when the run is asked to catch up
+};
+
+class LaggingSoundClock final : public platform::SoundDevice, public platform::RefreshClock {
+  public:
+    explicit LaggingSoundClock(std::vector<Stall> stalls) : stalls_(std::move(stalls)) {}
+
+    int soundStarts = 0, clockStarts = 0;
+    std::optional<platform::Move> asked;  // the catch-up, for the display to hand on
+
+    std::string open() override { return ""; }
+    void close() override {}
+    void start(platform::ModulePlayer& player) override {
+        player_ = &player;
+        ++soundStarts;
+    }
+    void stop() override { player_ = nullptr; }
+    std::uint64_t heardFrames() override { return platform::refreshEndFrame(next_ - 1); }
+    void start(void (*onTick)()) override {
+        onTick_ = onTick;
+        ++clockStarts;
+        next_ = platform::refreshesEndedBy(player_ != nullptr ? player_->renderedFrames() : 0);
+    }
+    void awaitTick(const std::atomic<std::uint16_t>&) override {
+        if (stall_ < stalls_.size() && next_ == stalls_[stall_].at + 1) {
+            // Heard meanwhile, unseen: the refreshes up to the one the run catches up to.
+            playUpTo(stalls_[stall_].until);
+            asked = platform::Move{platform::Move::Unit::catchUp,
+                                   static_cast<int>(stalls_[stall_++].until)};
+            return;
+        }
+        playUpTo(next_ + 1);
+        onTick_();
+    }
+    /// The stereo samples of the refresh the clock reached last (16-bit, interleaved).
+    const std::vector<std::int16_t>& music() const { return music_; }
+
+  private:
+    // Reads the music of refreshes next_ .. k - 1 from the player, keeping the last.
+    void playUpTo(std::uint64_t k) {
+        for (; next_ < k; ++next_) {
+            const std::uint64_t frames =
+                platform::refreshEndFrame(next_ + 1) - platform::refreshEndFrame(next_);
+            music_.assign(static_cast<std::size_t>(frames) * 2, 0);
+            if (player_ != nullptr) player_->render(music_);
+        }
+    }
+    std::vector<Stall> stalls_;
+    std::size_t stall_ = 0;
+    std::uint64_t next_ = 0;  // the refresh the clock ticks next
+    platform::ModulePlayer* player_ = nullptr;
+    std::vector<std::int16_t> music_;
+    void (*onTick_)() = nullptr;
+};
+
+class LaggingViewer final : public platform::Display {
+  public:
+    LaggingViewer(std::vector<Stall> stalls, std::uint64_t last)
+        : soundClock(std::move(stalls)), last_(last) {}
+
+    std::vector<Shown> shown;
+    LaggingSoundClock soundClock;  // the run's sound device and clock
+
+    std::string open() override { return ""; }
+    int close() override { return 0; }
+    void refresh(const video::Block& frame, const video::Palette& palette,
+                 const platform::RefreshInfo& info) override {
+        shown.push_back({{frame.begin(), frame.begin() + video::screenBytes},
+                         palette,
+                         info,
+                         soundClock.music()});
+    }
+    bool takeViewerInput() override { return !shown.empty() && shown.back().info.index >= last_; }
+    std::optional<platform::Move> moveRequested() override {
+        const std::optional<platform::Move> move = soundClock.asked;
+        soundClock.asked.reset();
+        return move;
+    }
+
+  private:
+    std::uint64_t last_;
+};
+
+TEST(Seek, ARunThatFellBehindCatchesUpToTheRefreshHeardWithItsPictureWhileTheMusicPlaysOn) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    // Short and long, within a scene, into the greetings scene (whose wait falls mid-pass)
+    // and across two scene changes.
+    const std::vector<Stall> stalls = {{100, 120}, {600, 760}, {1900, 1917}, {2150, 3000}};
+    LaggingViewer viewer(stalls, 3010);
+    const platform::Machine saved = platform::machine;
+    platform::machine = {&viewer, &viewer.soundClock, &viewer.soundClock};
+    EXPECT_EQ(driver::runDemo(), 0);
+    platform::machine = saved;
+
+    expectWholeRunRefreshes(viewer.shown, timeline);
+    // The music was never stopped or moved, and the clock not started again.
+    EXPECT_EQ(viewer.soundClock.soundStarts, 1);
+    EXPECT_EQ(viewer.soundClock.clockStarts, 1);
+    for (const Stall& stall : stalls) {
+        const auto after = std::find_if(viewer.shown.begin(), viewer.shown.end(),
+                                        [&](const Shown& s) { return s.info.index > stall.at; });
+        ASSERT_NE(after, viewer.shown.end());
+        EXPECT_EQ(after->info.index, stall.until) << "the refresh shown after " << stall.at;
+        EXPECT_EQ(after->info.delta, 1) << "the refresh shown after " << stall.at;
+    }
 }
 
 }  // namespace

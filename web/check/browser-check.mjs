@@ -170,21 +170,6 @@ function pixelsDiffering(shot, refresh) {
   return differing;
 }
 
-// Under a throttled CPU a kept picture has been seen to be the recorder's frame of
-// a neighbouring refresh rather than of its own (a label one pass off, not a torn
-// or unrecorded picture). Such a picture is still one the recorder writes: it is
-// counted and reported, and only a picture that is no recorded frame near its
-// refresh fails.
-const neighbourRefreshes = 2;
-function recordedNeighbour(timeline, shot) {
-  for (let d = 1; d <= neighbourRefreshes; ++d) {
-    for (const k of [shot.refresh - d, shot.refresh + d]) {
-      if (k >= 0 && k < timeline.length && pixelsDiffering(shot, k) === 0) return k;
-    }
-  }
-  return -1;
-}
-
 
 // --- the page ---------------------------------------------------------------
 
@@ -403,18 +388,9 @@ async function mainRun(browser, base, timeline) {
       `(${((after.silentFrames - before.silentFrames) / 44.1).toFixed(0)} ms of silence)`);
   captures = await page.evaluate(() => window.vorla.captures);
   const throttledShots = captures.filter((c) => c.asked >= throttledFrom);
-  let offByAPass = 0;
-  const matching = throttledShots.filter((shot) => {
-    if (pixelsDiffering(shot, shot.refresh) === 0) return compareCapture(timeline, shot, `${throttleRate}x slower`);
-    const k = recordedNeighbour(timeline, shot);
-    if (k < 0) return compareCapture(timeline, shot, `${throttleRate}x slower`);
-    console.log(`${throttleRate}x slower: the picture kept for refresh ${shot.refresh} is the recorder's frame of refresh ${k}`);
-    offByAPass += 1;
-    return true;
-  });
+  const matching = throttledShots.filter((shot) => compareCapture(timeline, shot, `${throttleRate}x slower`));
   check(throttledShots.length >= throttledCaptures.length - 1 && matching.length === throttledShots.length,
-    `${throttleRate}x slower: all ${throttledShots.length} pictures sampled are the recorder's frames, pixel for pixel` +
-      (offByAPass > 0 ? ` (${offByAPass} of a neighbouring refresh)` : ""),
+    `${throttleRate}x slower: all ${throttledShots.length} pictures sampled are the recorder's frames, pixel for pixel`,
     `${throttleRate}x slower: ${matching.length} of ${throttledShots.length} pictures sampled (of ${throttledCaptures.length} asked) match`);
 
   // Paused, the bar stays and the address bar holds the moment.

@@ -44,6 +44,12 @@ std::optional<Move> takeMove() {
     return move;
 }
 
+bool askCatchUp(std::uint64_t k) {
+    if (asked) return false;
+    asked = Move{Move::Unit::catchUp, static_cast<int>(k)};
+    return true;
+}
+
 void noteShown(const RefreshInfo& info) {
     shown = info;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/live.h"
 #include "platform/module_player.h"
+#include "platform/web/controls.h"
 #include "platform/web/page.h"
 
 namespace platform {
@@ -24,9 +25,11 @@ constexpr std::uint64_t chunkFrames = 1024;
 // animation frames of a 60 Hz screen and a half refresh, so its picture is on
 // the page before the animation frame that shows it begins.
 constexpr std::uint64_t drawAheadFrames = sampleRate * 45 / 1000;
-// Further behind than this (two seconds: a device far too slow for the demo),
-// the clock stops drawing every refresh and lets the scenes take them in one step.
-constexpr std::uint64_t catchUpRefreshes = 140;
+// Further behind than this (16 refreshes, 230 ms: a long stall, or a device too slow
+// for the demo), the pictures in between would never be shown: rather than draw them
+// pass by pass, the clock has the run replay them unseen, as a seek does, while the
+// music plays on, and ticks the refresh due next.
+constexpr std::uint64_t catchUpRefreshes = 16;
 // While catching up pass by pass, the page gets the thread back this often.
 constexpr double catchUpSliceMs = 8.0;
 // Paused, the wait looks this often whether the page has been resumed or moved.
@@ -118,8 +121,12 @@ class WebClock final : public RefreshClock {
         const std::uint64_t due = web_ != nullptr ? web_->dueFrame() : sound_.heardFrames();
         const std::uint64_t newest = refreshesEndedBy(due);
         if (next_ <= newest) {
-            if (web_ == nullptr || newest - next_ > catchUpRefreshes) {
-                while (next_ < newest) tick();
+            if (web_ != nullptr && newest - next_ > catchUpRefreshes && web::askCatchUp(newest)) {
+                next_ = newest;
+                return;
+            }
+            if (web_ == nullptr) {
+                while (next_ < newest) tick();  // no music heard to keep in step with
             } else if (web::nowMs() - resumed_ > catchUpSliceMs) {
                 web::sleepMs(0);  // a long catch-up still lets the page show and play
                 resumed_ = web::nowMs();
