@@ -16,6 +16,7 @@
 #include "driver/frame_stats.h"
 #include "driver/moment.h"
 #include "driver/options.h"
+#include "driver/scene_table.h"
 #include "driver/song_export.h"
 #include "inspect/capture.h"
 #include "inspect/summary.h"
@@ -23,6 +24,8 @@
 #include "platform/machine.h"
 #include "platform/offline/directory_sink.h"
 #include "platform/offline/recorder.h"
+#include "platform/offline/recorder_segments.h"
+#include "platform/offline/run_spans.h"
 #include "platform/offline/video_sink.h"
 
 namespace {
@@ -41,6 +44,28 @@ int run(const platform::Machine& target, const driver::Options& options) {
 // Where a recording's progress bar ends: the refresh it stops before.
 std::uint64_t recordedEnd(const driver::Options& options) {
     return options.until.value_or(driver::wholeRunRefreshes);
+}
+
+// A recording's segments, one per core it may use: a single one for --stats, whose
+// table is of one run's passes.
+std::vector<platform::Span> recordingSpans(const driver::Options& options) {
+    const int n = options.startScene;
+    const driver::SongMoment start = driver::sceneTable[static_cast<std::size_t>(n - 1)].firstAt;
+    // A scene begins on the refresh after the pass that hears its first point.
+    const std::uint64_t from =
+        options.at.value_or(n > 1 ? driver::firstRefreshOfRow(start.position, start.row) + 1 : 0);
+    const unsigned cores = options.stats ? 1 : platform::spareCores();
+    return platform::splitSpan(from, recordedEnd(options), options.until.value_or(0), cores,
+                               platform::minimumSegment);
+}
+
+// One segment of a recording: the first one begins at the scene asked for by number, so
+// it starts exactly where a recording in one process does.
+int recordSpan(const platform::Machine& target, const driver::Options& options,
+               const platform::Span& span, bool first) {
+    platform::machine = target;
+    return driver::runDemo(
+        {first && !options.at ? 0 : span.from, first ? options.startScene : 1, span.until, false});
 }
 
 // Anything that would end the program without a word (an exception nothing
@@ -112,6 +137,14 @@ int main(int argc, char** argv) try {
             if (!error.empty()) {
                 std::fprintf(stderr, "vorla: %s\n", error.c_str());
                 return 1;
+            }
+            const std::vector<platform::Span> spans = recordingSpans(*options);
+            if (spans.size() > 1) {
+                return platform::recordInSegments(
+                    options->path, spans, recordedEnd(*options), isatty(STDERR_FILENO) != 0,
+                    [&](const platform::Machine& target, const platform::Span& span) {
+                        return recordSpan(target, *options, span, span == spans.front());
+                    });
             }
             platform::Recorder recorder(platform::makeDirectorySink(options->path),
                                         recordedEnd(*options), isatty(STDERR_FILENO) != 0);

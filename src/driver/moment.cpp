@@ -63,8 +63,7 @@ std::optional<std::uint64_t> parseMoment(const std::string& text, std::string& e
             error = "'" + text + "' is not in the run: positions 0 to 17, rows 0 to 63";
             return std::nullopt;
         }
-        const std::uint64_t frame = (position * rowsPerPosition + row) * rowFrames;
-        while (refreshStartFrame(k) < frame) ++k;
+        k = firstRefreshOfRow(position, row);
     } else {
         double minutes = 0, seconds = 0;
         const auto colon = text.find(':');
@@ -85,6 +84,13 @@ std::optional<std::uint64_t> parseMoment(const std::string& text, std::string& e
                 ", #" + std::to_string(wholeRunRefreshes - 1) + ")";
         return std::nullopt;
     }
+    return k;
+}
+
+std::uint64_t firstRefreshOfRow(std::uint64_t position, std::uint64_t row) {
+    const std::uint64_t frame = (position * rowsPerPosition + row) * rowFrames;
+    std::uint64_t k = 0;
+    while (refreshStartFrame(k) < frame) ++k;
     return k;
 }
 

@@ -17,6 +17,10 @@ inline constexpr std::uint64_t wholeRunRefreshes = 6461;
 /// row the first refresh in which that row sounds. Only moments within the run are taken.
 std::optional<std::uint64_t> parseMoment(const std::string& text, std::string& error);
 
+/// The first refresh in which the song's row `row` of position `position` sounds, by the
+/// song's timing (no song needs to be loaded).
+std::uint64_t firstRefreshOfRow(std::uint64_t position, std::uint64_t row);
+
 /// The time at which refresh k begins, as m:ss.cc (rounded to the nearest hundredth).
 std::string clockOfRefresh(std::uint64_t k);
 

@@ -2,6 +2,7 @@
 // collect both output streams through files.
 #include "support/run_program.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,18 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
         for (const auto& [resource, bytes] : limits) {
             const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
             if (bytes >= 0 && setrlimit(resource, &limit) != 0) _exit(126);
+        }
+        if (settings.cores > 0) {
+            cpu_set_t ours, kept;
+            CPU_ZERO(&kept);
+            if (sched_getaffinity(0, sizeof ours, &ours) != 0) _exit(126);
+            for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < settings.cores; ++cpu) {
+                if (CPU_ISSET(cpu, &ours)) {
+                    CPU_SET(cpu, &kept);
+                    ++n;
+                }
+            }
+            if (sched_setaffinity(0, sizeof kept, &kept) != 0) _exit(126);
         }
         if (!std::freopen(outPath_.c_str(), "w", stdout) ||
             !std::freopen(errPath_.c_str(), "w", stderr) ||

@@ -19,6 +19,7 @@ struct RunSettings {
     std::string cwd;                   ///< its working directory; "" keeps ours
     long long fileSizeLimit = -1;      ///< bytes a file it writes may reach (ulimit -f); -1: any
     long long addressSpaceLimit = -1;  ///< bytes of memory it may map (ulimit -v); -1: any
+    int cores = 0;  ///< runs on only the first this many of our cores (as taskset does); 0: all
 };
 
 /// Runs program with args in the settings given.

@@ -54,30 +54,98 @@ struct Slot {
     std::string error;
 };
 
+// Where committed refreshes are listed: the recording's own timeline and music, or the
+// process that keeps them for a recording made in segments.
+class Ledger {
+  public:
+    virtual ~Ledger() = default;
+    virtual std::string open() = 0;
+    // True once the refresh is listed (RecordingFiles::list).
+    virtual bool list(const RefreshInfo& info, std::span<const std::int16_t> music) = 0;
+    virtual void close(std::span<const std::int16_t> tail) = 0;
+    virtual std::string error() const = 0;
+};
+
+class FilesLedger final : public Ledger {
+  public:
+    explicit FilesLedger(std::string dir) : dir_(std::move(dir)) {}
+    std::string open() override {
+        const std::string e = prepareOutputDirectory(dir_);
+        return e.empty() ? files_.open(dir_) : e;
+    }
+    bool list(const RefreshInfo& info, std::span<const std::int16_t> music) override {
+        return files_.list(info, music);
+    }
+    void close(std::span<const std::int16_t> tail) override { files_.close(tail); }
+    std::string error() const override { return files_.error(); }
+
+  private:
+    std::string dir_;
+    RecordingFiles files_;
+};
+
+// One listed refresh on the pipe: this head, then its samples.
+struct WireHead {
+    std::uint64_t index;
+    std::uint32_t samples;
+    std::uint16_t position, row;
+    std::int32_t scene;
+    std::uint32_t tail;  // 1: no refresh, the music after the span's last one
+};
+static_assert(sizeof(WireHead) == 24, "the head has no padding");
+
+class PipeLedger final : public Ledger {
+  public:
+    explicit PipeLedger(int fd) : fd_(fd) {}
+    std::string open() override { return ""; }  // the folder is the recording's, made already
+    bool list(const RefreshInfo& info, std::span<const std::int16_t> music) override {
+        return send(info, music, false);
+    }
+    void close(std::span<const std::int16_t> tail) override {
+        if (!tail.empty() && error_.empty()) send({}, tail, true);
+    }
+    std::string error() const override { return error_; }
+
+  private:
+    bool send(const RefreshInfo& info, std::span<const std::int16_t> music, bool tail) {
+        const WireHead head{info.index,    static_cast<std::uint32_t>(music.size()),
+                            info.position, info.row,
+                            info.scene,    tail ? 1u : 0u};
+        if (!writeAll(&head, sizeof head) || !writeAll(music.data(), music.size_bytes())) {
+            error_ =
+                std::string("cannot hand the recording its refreshes: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    bool writeAll(const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        while (bytes > 0) {
+            const ssize_t n = ::write(fd_, p, bytes);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            bytes -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int fd_;
+    std::string error_;
+};
+
 // NNNNNN.png per refresh, audio.wav and timeline.csv, in one directory.
 class DirectorySink final : public FrameSink {
   public:
-    DirectorySink(std::string dir, unsigned writers)
+    DirectorySink(std::string dir, unsigned writers, std::unique_ptr<Ledger> ledger)
         : dir_(std::move(dir)),
           writers_(std::min(writers, maxWriters)),
+          ledger_(std::move(ledger)),
           slots_(std::max(1u, writers_ * slotsPerWriter)) {}
     ~DirectorySink() override { stopWriters(); }
 
     std::string begin() override {
-        std::string e = prepareOutputDirectory(dir_);
+        std::string e = ledger_->open();
         if (!e.empty()) return e;
-        e = wav_.open(dir_ + "/audio.wav");
-        if (!e.empty()) return e;
-        // Both grow as the run goes, each line and sample complete on disk with its
-        // frame, so they are made under their own names (anew: the folder was emptied).
-        const int fd = createNewFile(timelinePath());
-        timeline_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
-        if (timeline_ == nullptr) {
-            std::string e = "cannot write " + timelinePath() + ": " + std::strerror(errno);
-            if (fd >= 0) ::close(fd);
-            return e;
-        }
-        if (std::fputs(timelineHeader.data(), timeline_) < 0) timelineFailed();
         // As many writers as the machine lets us start (a process or memory limit
         // may stop short of them): with none, frames are written on this thread.
         for (unsigned k = 0; k < writers_; ++k) encoders_.push_back(newEncoder());
@@ -144,14 +212,8 @@ class DirectorySink final : public FrameSink {
         stopWriters();
         if (failed_) removeUnlisted();
         // The music after the last refresh: what was heard once it ended.
-        if (!failed_) {
-            wav_.append(pendingAudio_);
-            noteWavError();
-        }
-        wav_.close();
-        noteWavError();
-        if (timeline_ != nullptr && std::fclose(timeline_) != 0) timelineFailed();
-        timeline_ = nullptr;
+        ledger_->close(failed_ ? std::span<const std::int16_t>() : pendingAudio_);
+        noteLedgerError();
     }
 
     std::string error() const override {
@@ -161,19 +223,11 @@ class DirectorySink final : public FrameSink {
     }
 
   private:
-    // The folder holds nothing but this recording (prepareOutputDirectory saw to that).
+    // A span's sink leaves the size to the recording it is part of.
     std::uint64_t bytesWritten() const override {
-        std::uint64_t bytes = 0;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const auto size = it->file_size(ec);
-            if (!ec) bytes += size;
-        }
-        return bytes;
+        return dynamic_cast<const FilesLedger*>(ledger_.get()) != nullptr ? recordingBytes(dir_)
+                                                                          : 0;
     }
-
-    std::string timelinePath() const { return dir_ + "/" + timelineName; }
 
     // Records the first error; everything after it is dropped. Call with mutex_ held.
     void fail(const std::string& e) {
@@ -182,14 +236,11 @@ class DirectorySink final : public FrameSink {
         slotFreed_.notify_all();
         frameQueued_.notify_all();
     }
-    void timelineFailed() {
+    void noteLedgerError() {
+        const std::string e = ledger_->error();
+        if (e.empty()) return;
         std::lock_guard lock(mutex_);
-        fail("cannot write " + timelinePath() + ": " + std::strerror(errno));
-    }
-    void noteWavError() {
-        if (!wav_.failed()) return;
-        std::lock_guard lock(mutex_);
-        fail(wav_.error());
+        fail(e);
     }
 
     static std::unique_ptr<IndexedPngEncoder> newEncoder() {
@@ -257,21 +308,12 @@ class DirectorySink final : public FrameSink {
         committing_ = false;
     }
 
-    // Appends the slot's music and timeline line and flushes both. True once the
-    // line is written: the frame then belongs to the recording, even if its
-    // music could not be written after it.
+    // Lists the slot's refresh with its music. True once it is listed: the frame then
+    // belongs to the recording, even if its music could not be written after it.
     bool commit(Slot& slot) {
-        wav_.append(slot.audio);
-        // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
-        if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(slot.index),
-                         slot.info.position, slot.info.row, slot.info.scene) < 0 ||
-            std::fflush(timeline_) != 0) {
-            timelineFailed();
-            return false;
-        }
-        wav_.update();
-        noteWavError();
-        return true;
+        const bool listed = ledger_->list(slot.info, slot.audio);
+        noteLedgerError();
+        return listed;
     }
 
     // After a failure: frames written beyond the last one listed in the timeline
@@ -302,8 +344,7 @@ class DirectorySink final : public FrameSink {
 
     std::string dir_;
     unsigned writers_;
-    WavFile wav_;
-    std::FILE* timeline_ = nullptr;
+    std::unique_ptr<Ledger> ledger_;
     std::vector<std::int16_t> pendingAudio_;  // the demo's: music not yet given to a frame
     std::unique_ptr<IndexedPngEncoder> inlineEncoder_;
     std::vector<std::unique_ptr<IndexedPngEncoder>> encoders_;  // one per writer thread
@@ -329,7 +370,91 @@ unsigned defaultWriterThreads() {
 }
 
 std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir, unsigned writers) {
-    return std::make_unique<DirectorySink>(dir, writers);
+    return std::make_unique<DirectorySink>(dir, writers, std::make_unique<FilesLedger>(dir));
+}
+
+std::unique_ptr<FrameSink> makeSpanSink(const std::string& dir, int fd, unsigned writers) {
+    return std::make_unique<DirectorySink>(dir, writers, std::make_unique<PipeLedger>(fd));
+}
+
+bool takeListedRefresh(std::span<const std::uint8_t> bytes, std::size_t& at, ListedRefresh& out) {
+    WireHead head{};
+    if (bytes.size() - at < sizeof head) return false;
+    std::memcpy(&head, bytes.data() + at, sizeof head);
+    const std::size_t music = head.samples * sizeof(std::int16_t);
+    if (bytes.size() - at - sizeof head < music) return false;
+    out.info = {head.position, head.row, head.scene, head.index, 1};
+    out.tail = head.tail != 0;
+    out.music.resize(head.samples);
+    std::memcpy(out.music.data(), bytes.data() + at + sizeof head, music);
+    at += sizeof head + music;
+    return true;
+}
+
+RecordingFiles::~RecordingFiles() {
+    close({});
+}
+
+std::string RecordingFiles::open(const std::string& dir) {
+    timelinePath_ = dir + "/" + timelineName;
+    std::string e = wav_.open(dir + "/audio.wav");
+    if (!e.empty()) return e;
+    // Both grow as the run goes, each line and sample complete on disk with its
+    // frame, so they are made under their own names (anew: the folder was emptied).
+    const int fd = createNewFile(timelinePath_);
+    timeline_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (timeline_ == nullptr) {
+        e = "cannot write " + timelinePath_ + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return e;
+    }
+    if (std::fputs(timelineHeader.data(), timeline_) < 0) timelineFailed();
+    return error_;
+}
+
+bool RecordingFiles::list(const RefreshInfo& info, std::span<const std::int16_t> music) {
+    wav_.append(music);
+    // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
+    if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(info.index),
+                     info.position, info.row, info.scene) < 0 ||
+        std::fflush(timeline_) != 0) {
+        timelineFailed();
+        return false;
+    }
+    wav_.update();
+    noteWavError();
+    return true;
+}
+
+void RecordingFiles::close(std::span<const std::int16_t> tail) {
+    if (timeline_ == nullptr) return;
+    if (error_.empty()) {
+        wav_.append(tail);
+        noteWavError();
+    }
+    wav_.close();
+    noteWavError();
+    if (std::fclose(timeline_) != 0) timelineFailed();
+    timeline_ = nullptr;
+}
+
+void RecordingFiles::timelineFailed() {
+    if (error_.empty()) error_ = "cannot write " + timelinePath_ + ": " + std::strerror(errno);
+}
+
+void RecordingFiles::noteWavError() {
+    if (error_.empty() && wav_.failed()) error_ = wav_.error();
+}
+
+std::uint64_t recordingBytes(const std::string& dir) {
+    // The folder holds nothing but this recording (prepareOutputDirectory saw to that).
+    std::uint64_t bytes = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto size = it->file_size(ec);
+        if (!ec) bytes += size;
+    }
+    return bytes;
 }
 
 namespace {

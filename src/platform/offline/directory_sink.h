@@ -2,10 +2,15 @@
 // the song's place at each refresh, in one directory.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/offline/recorder.h"
+#include "platform/offline/wav_file.h"
 
 namespace platform {
 
@@ -20,6 +25,59 @@ unsigned defaultWriterThreads();
 /// table appear in refresh order.
 std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir,
                                              unsigned writers = defaultWriterThreads());
+
+/// The sink of one span of a recording made in several processes: its pictures go into
+/// dir (prepared already, and shared with the other spans), and each refresh, once its
+/// picture and every earlier one of the span are on disk, to the pipe fd with its music
+/// (takeListedRefresh reads them back).
+std::unique_ptr<FrameSink> makeSpanSink(const std::string& dir, int fd, unsigned writers = 0);
+
+/// One refresh as a span's sink hands it on: its timeline fields and the music heard up
+/// to its end; or, with tail, the music after the span's last refresh.
+struct ListedRefresh {
+    RefreshInfo info{};
+    std::vector<std::int16_t> music;  ///< interleaved stereo
+    bool tail = false;
+};
+
+/// Reads the record that begins at bytes[at] into out and moves at past it; false (at
+/// unchanged) while bytes does not hold all of it yet.
+bool takeListedRefresh(std::span<const std::uint8_t> bytes, std::size_t& at, ListedRefresh& out);
+
+/// A recording's timeline.csv and audio.wav: each refresh's line and the music heard up
+/// to its end reach the disk together, so a run cut short leaves valid files.
+class RecordingFiles {
+  public:
+    RecordingFiles() = default;
+    ~RecordingFiles();
+    RecordingFiles(const RecordingFiles&) = delete;
+    RecordingFiles& operator=(const RecordingFiles&) = delete;
+
+    /// Creates dir/audio.wav and dir/timeline.csv (with its header) anew. Returns "" or
+    /// a one-line error.
+    std::string open(const std::string& dir);
+    /// Appends the music heard up to the end of refresh info.index, then its line, and
+    /// flushes both. True once the line is written: the refresh then belongs to the
+    /// recording, even if its music could not be written after it (error() says so).
+    bool list(const RefreshInfo& info, std::span<const std::int16_t> music);
+    /// Appends tail, the music after the last refresh (none once a write has failed),
+    /// and completes both files; further calls do nothing.
+    void close(std::span<const std::int16_t> tail);
+    /// "" while all is well, else "cannot write PATH: reason" for the first failure.
+    std::string error() const { return error_; }
+
+  private:
+    void timelineFailed();
+    void noteWavError();
+
+    std::string timelinePath_;
+    std::FILE* timeline_ = nullptr;
+    WavFile wav_;
+    std::string error_;
+};
+
+/// Bytes of the files in dir, a folder that holds a recording and nothing else.
+std::uint64_t recordingBytes(const std::string& dir);
 
 /// Creates dir (and its parents) if missing and checks that files can be made in it.
 /// A folder holding an older recording has that recording's files removed; one that

@@ -1,0 +1,138 @@
+// Spans in processes of their own: fork without exec, so the copy starts with
+// everything this process has set up and needs no path to the program. The
+// copy reports through a pipe and its standard error goes to a temporary file.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/offline/run_spans.h"
+
+namespace platform {
+
+namespace {
+constexpr int signalBase = 128;
+
+// The signals a stop comes by (stop_signals.h).
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    return set;
+}
+}  // namespace
+
+struct StopSignalsHeld::Before {
+    sigset_t mask;
+};
+
+StopSignalsHeld::StopSignalsHeld() : before_(std::make_unique<Before>()) {
+    const sigset_t stops = stopSignals();
+    ::sigprocmask(SIG_BLOCK, &stops, &before_->mask);
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+    ::sigprocmask(SIG_SETMASK, &before_->mask, nullptr);
+}
+
+unsigned spareCores() {
+#if defined(__EMSCRIPTEN__)
+    return 1;  // the browser and node run one process
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+}
+
+SpanProcess::~SpanProcess() {
+    kill();
+    closeOutput();
+    // A temporary file of its messages, gone once closed: nothing is lost if that fails.
+    if (errors_ != nullptr) (void)std::fclose(errors_);
+}
+
+std::string SpanProcess::start(const std::function<int(int fd)>& body) {
+    const auto failed = [](const char* what) {
+        return std::string("cannot start a recording process: ") + what + ": " +
+               std::strerror(errno);
+    };
+    errors_ = std::tmpfile();
+    if (errors_ == nullptr) return failed("tmpfile");
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return failed("pipe");
+    // Whatever is buffered would otherwise be written twice, once by each.
+    std::fflush(nullptr);
+    pid_t pid = -1;
+    int forkError = 0;
+    {
+        // Neither side takes a stop before its own handlers are in place.
+        const StopSignalsHeld held;
+        pid = ::fork();
+        forkError = errno;
+        if (pid == 0) {
+            ::close(fds[0]);
+            if (::dup2(::fileno(errors_), STDERR_FILENO) < 0) ::_exit(1);
+            const sigset_t stops = stopSignals();
+            ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+            const int code = body(fds[1]);
+            std::fflush(nullptr);
+            // The copy's objects belong to the process it was made from: none is destroyed.
+            ::_exit(code);
+        }
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        errno = forkError;
+        return failed("fork");
+    }
+    pid_ = pid;
+    output_ = fds[0];
+    ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
+    return "";
+}
+
+void SpanProcess::closeOutput() {
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+}
+
+int SpanProcess::wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) {
+            pid_ = -1;
+            return -1;
+        }
+    }
+    pid_ = -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return signalBase + WTERMSIG(status);
+}
+
+void SpanProcess::stop() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+void SpanProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+std::string SpanProcess::lastErrorLine() {
+    return lastLineOf(errors_);
+}
+
+}  // namespace platform
