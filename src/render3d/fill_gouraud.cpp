@@ -34,31 +34,18 @@ void fillGouraudTriangle(const Corners& corners, std::int32_t shadeStep) {
     const auto step = static_cast<std::uint32_t>(shadeStep);
     // faithful: step before the store, so pixel k carries the shade of
     // position k + 1 and the left edge's own value is never written.
-    const RunLanes alongRun = (runLaneIndex + 1) * static_cast<std::uint16_t>(step);
+    const RunSteps steps{step, 0, (runLaneIndex + 1) * static_cast<std::uint16_t>(step),
+                         RunLanes{}};
     const RunLanes perRun = RunLanes{} + static_cast<std::uint16_t>(runPixels * step);
     std::uint8_t* const target = video::renderTarget->data();
-    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
-        const EdgePoint left = edges.left();
-        const Span span = clipSpan(left.x, edges.right().x);
-        const auto start =
-            static_cast<std::uint32_t>(left.p) + step * static_cast<std::uint32_t>(span.hidden);
-        RunLanes shade = alongRun + static_cast<std::uint16_t>(start);
-        std::uint8_t* pixel = target + row * video::screenWidth + span.left;
-        std::int32_t n = span.count;
-        for (; n >= runPixels; n -= runPixels, pixel += runPixels) {
-            const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
-            std::memcpy(pixel, &bytes, sizeof bytes);
-            shade += perRun;
-        }
-        if (n > 0) {
-            // The last few pixels: one store, not a loop of unforeseeable length.
-            const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
-            RunWord run;
-            std::memcpy(&run, &bytes, sizeof run);
-            storeRun(pixel, run, n);
-        }
-        edges.stepRow(row);
-    }
+    edges.drawRows(rows, steps, [&](std::int32_t row, const Span& span, RunLanes shade, RunLanes) {
+        writeRuns(target + row * video::screenWidth + span.left, span.count,
+                  [&shade, &perRun](std::uint8_t* at) {
+                      const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
+                      std::memcpy(at, &bytes, sizeof bytes);
+                      shade += perRun;
+                  });
+    });
 }
 
 }  // namespace render3d

@@ -18,53 +18,47 @@ EdgeCorner edgeCorner(const FillVertex& c) {
     return {c.y, {toFixed(c.x), toFixed(c.u), toFixed(c.v)}};
 }
 
+// The largest window origin whose texel indices (origin + at most 0x7F7F)
+// stay below 65,536: the window lies whole inside the atlas, as the scenes'
+// quadrants do, and its texels can be read from a pointer at the origin.
+constexpr std::uint16_t lastUnwrappedOrigin = 0xFFFF - (windowRowBits | windowMask);
+
 // Draws the rows of a triangle whose edges stand at rows.first. Only bits
 // 8..14 of u and v pick a texel, and the texel index wraps modulo 65,536, so
 // u, v and the index are all worked out modulo 2^16, eight pixels side by side
-// in 16-bit lanes: the texels are those of the 32-bit sums.
-void drawRows(EdgeWalk& edges, RowRange rows, std::int32_t stepU, std::int32_t stepV,
+// in 16-bit lanes: the texels are those of the 32-bit sums. A window that
+// wraps around the atlas's end adds its origin to each index; any other is
+// read from its own top-left texel on.
+template <bool windowWraps>
+void drawRows(const EdgeWalk& edges, RowRange rows, std::int32_t stepU, std::int32_t stepV,
               std::uint16_t textureOrigin) {
-    const std::uint8_t* const atlas = video::atlasBuffer->data();
+    const std::uint8_t* const window =
+        video::atlasBuffer->data() + (windowWraps ? 0 : textureOrigin);
     std::uint8_t* const target = video::workBufferA->data();
     const auto du = static_cast<std::uint32_t>(stepU);
     const auto dv = static_cast<std::uint32_t>(stepV);
-    // u and v of a run's pixel k less those of its first pixel, and one run's
-    // step: the same on every row of the triangle.
-    const RunLanes uAlongRun = runLaneIndex * static_cast<std::uint16_t>(du);
-    const RunLanes vAlongRun = runLaneIndex * static_cast<std::uint16_t>(dv);
+    // The texel is fetched before the step, so pixel k of a span shows u and v
+    // k steps on from its first pixel's.
+    const RunSteps steps{du, dv, runLaneIndex * static_cast<std::uint16_t>(du),
+                         runLaneIndex * static_cast<std::uint16_t>(dv)};
     const RunLanes uPerRun = RunLanes{} + static_cast<std::uint16_t>(runPixels * du);
     const RunLanes vPerRun = RunLanes{} + static_cast<std::uint16_t>(runPixels * dv);
     // Bits 8..14 of v pick the window row (already in place as row * 256),
     // those of u the column.
     const auto texels = [textureOrigin](const RunLanes& u, const RunLanes& v) {
-        return ((v & windowRowBits) | ((u >> fixedBits) & windowMask)) + textureOrigin;
+        const RunLanes index = (v & windowRowBits) | ((u & windowRowBits) >> fixedBits);
+        return windowWraps ? index + textureOrigin : index;
     };
-    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
-        const EdgePoint left = edges.left();
-        const Span span = clipSpan(left.x, edges.right().x);
-        // u and v at the span's first visible pixel, which shows the left
-        // edge's own texel when nothing is hidden; they step after each fetch.
-        const auto hidden = static_cast<std::uint32_t>(span.hidden);
-        RunLanes u = uAlongRun +
-                     static_cast<std::uint16_t>(static_cast<std::uint32_t>(left.p) + du * hidden);
-        RunLanes v = vAlongRun +
-                     static_cast<std::uint16_t>(static_cast<std::uint32_t>(left.q) + dv * hidden);
-        std::uint8_t* pixel = target + row * video::screenWidth + span.left;
-        std::int32_t n = span.count;
+    edges.drawRows(rows, steps, [&](std::int32_t row, const Span& span, RunLanes u, RunLanes v) {
         // Each texel is stored as it is fetched: assembling a run's bytes into
         // one word first costs more than the seven extra stores.
-        for (; n >= runPixels; n -= runPixels, pixel += runPixels) {
+        writeRuns(target + row * video::screenWidth + span.left, span.count, [&](std::uint8_t* at) {
             const RunLanes texel = texels(u, v);
-            for (int k = 0; k < runPixels; ++k) pixel[k] = atlas[texel[k]];
+            for (int k = 0; k < runPixels; ++k) at[k] = window[texel[k]];
             u += uPerRun;
             v += vPerRun;
-        }
-        if (n > 0) {
-            const RunLanes texel = texels(u, v);
-            for (int k = 0; k < n; ++k) pixel[k] = atlas[texel[k]];
-        }
-        edges.stepRow(row);
-    }
+        });
+    });
 }
 
 }  // namespace
@@ -90,7 +84,11 @@ void fillTexturedTriangle(const Corners& corners, std::int32_t area, std::uint16
     const RowRange rows = drawnRows(c1.y, bottom);
     // Rows above the screen are not drawn, but the edges move down them all.
     edges.skipRows(c1.y, rows.first);
-    drawRows(edges, rows, stepU, stepV, textureOrigin);
+    if (textureOrigin > lastUnwrappedOrigin) {
+        drawRows<true>(edges, rows, stepU, stepV, textureOrigin);
+    } else {
+        drawRows<false>(edges, rows, stepU, stepV, textureOrigin);
+    }
 }
 
 }  // namespace render3d

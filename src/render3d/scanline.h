@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -89,50 +88,14 @@ constexpr EdgePoint advanced(const EdgePoint& e, const EdgePoint& slope, std::ui
             add32(e.q, mul32(slope.q, n))};
 }
 
-/// The two active edges of a triangle whose corners are ordered by row: the long
-/// edge A from corner 1 to 3, and edge B from 1 to 2, then from 2 to 3. Every
-/// member is defined here: the fillers call them once per row, and inlined the
-/// walk's state stays in registers.
-class EdgeWalk {
-  public:
-    constexpr EdgeWalk(const EdgeCorner& c1, const EdgeCorner& c2, const EdgeCorner& c3)
-        : middleRow_(c2.y),
-          a_(c1.at),
-          // A flat top has no upper edge: B starts on corner 2 and runs down to 3.
-          b_(c1.y == c2.y ? c2.at : c1.at),
-          longSlope_(slopeBetween(c1, c3)),
-          upperSlope_(slopeBetween(c1, c2)),
-          lowerSlope_(slopeBetween(c2, c3)) {}
-
-    /// Steps both edges past rows `from`..`to`-1, exactly as that many single
-    /// steps would (n additions modulo 2^32 are one product modulo 2^32).
-    constexpr void skipRows(std::int32_t from, std::int32_t to) {
-        if (to <= from) return;
-        const std::int64_t rows = std::int64_t{to} - from;
-        const std::int64_t upperRows =
-            std::clamp(std::int64_t{middleRow_} - from, std::int64_t{0}, rows);
-        a_ = advanced(a_, longSlope_, static_cast<std::uint32_t>(rows));
-        b_ = advanced(advanced(b_, upperSlope_, static_cast<std::uint32_t>(upperRows)), lowerSlope_,
-                      static_cast<std::uint32_t>(rows - upperRows));
-    }
-
-    /// Steps both edges past row `row`: A by its slope, B by the upper slope
-    /// above corner 2's row and by the lower slope from there on.
-    constexpr void stepRow(std::int32_t row) {
-        a_ = advanced(a_, longSlope_, 1);
-        b_ = advanced(b_, row < middleRow_ ? upperSlope_ : lowerSlope_, 1);
-    }
-
-    /// The edge that starts the span: A if its x is less than B's, else B (ties to B).
-    constexpr EdgePoint left() const { return a_.x < b_.x ? a_ : b_; }
-    /// The edge that ends the span.
-    constexpr EdgePoint right() const { return a_.x < b_.x ? b_ : a_; }
-
-  private:
-    std::int32_t middleRow_;
-    EdgePoint a_, b_;
-    EdgePoint longSlope_, upperSlope_, lowerSlope_;
-};
+/// Pixels of a span worked out at a time: the fillers step their values for
+/// them side by side in 16-bit lanes of one vector register (SSE2 on x86-64,
+/// plain code where there are none).
+inline constexpr std::int32_t runPixels = 8;
+using RunLanes = std::uint16_t __attribute__((vector_size(runPixels * sizeof(std::uint16_t))));
+using RunBytes = std::uint8_t __attribute__((vector_size(runPixels)));
+/// Lane k holds k: pixel k of a run.
+inline constexpr RunLanes runLaneIndex{0, 1, 2, 3, 4, 5, 6, 7};
 
 /// The part of a row's span that may be written: `count` pixels from column
 /// `left`, of which the first lies `hidden` pixels right of the span's true start.
@@ -161,36 +124,141 @@ constexpr Span clipSpan(std::int32_t leftX, std::int32_t rightX) {
     return {left, count, hidden};
 }
 
-/// Pixels of a span worked out at a time: the fillers step their values for
-/// them side by side in 16-bit lanes of one vector register (SSE2 on x86-64,
-/// plain code where there are none).
-inline constexpr std::int32_t runPixels = 8;
-using RunLanes = std::uint16_t __attribute__((vector_size(runPixels * sizeof(std::uint16_t))));
-using RunBytes = std::uint8_t __attribute__((vector_size(runPixels)));
-/// Lane k holds k: pixel k of a run.
-inline constexpr RunLanes runLaneIndex{0, 1, 2, 3, 4, 5, 6, 7};
-
-/// A run's pixels as one word, pixel k in the byte that lies k bytes into it in memory.
-using RunWord = std::uint64_t;
-
-/// Writes the first `count` (1..8) pixels of a run at pixel with one 8-byte
-/// store: the bytes past them are read and written back unchanged, so the 8
-/// bytes must lie inside the block (true for every span, which ends at column
-/// 318 of row 199 at the latest, in a block of 65,536 bytes).
-inline void storeRun(std::uint8_t* pixel, RunWord run, std::int32_t count) {
-    const int kept = 8 * std::min(count, runPixels);
-    const RunWord mask = std::endian::native == std::endian::little ? ~RunWord{0} >> (64 - kept)
-                                                                    : ~RunWord{0} << (64 - kept);
-    RunWord there;
-    std::memcpy(&there, pixel, sizeof there);
-    there = (there & ~mask) | (run & mask);
-    std::memcpy(pixel, &there, sizeof there);
+/// True when the span from column left to column right needs no clipping
+/// (0 <= left <= right <= 317): clipSpan leaves it whole. Compared unsigned, a
+/// negative left is larger than any right that passes the first test.
+constexpr bool spanInside(std::int32_t left, std::int32_t right) {
+    const auto l = static_cast<std::uint32_t>(left);
+    const auto r = static_cast<std::uint32_t>(right);
+    return r < screenMaxX - 1 && l <= r;
 }
 
 /// The rows a filler walks through and draws: first..last (empty if first > last).
 struct RowRange {
     std::int32_t first, last;
 };
+
+/// The values an edge carries across a span, for the run loops: lane k of p
+/// (of q) holds the value k pixels right of where the lanes stand, modulo 2^16.
+struct RunSteps {
+    std::uint32_t p, q;       ///< change per pixel along a row, 8.8 (low 16 bits used)
+    RunLanes alongP, alongQ;  ///< lane k: the value at pixel k less the value at the edge
+};
+
+/// The two active edges of a triangle whose corners are ordered by row: the long
+/// edge A from corner 1 to 3, and edge B from 1 to 2, then from 2 to 3. Every
+/// member is defined here: the fillers call them for every triangle, and
+/// inlined the walk's state stays in registers.
+class EdgeWalk {
+  public:
+    constexpr EdgeWalk(const EdgeCorner& c1, const EdgeCorner& c2, const EdgeCorner& c3)
+        : middleRow_(c2.y),
+          a_(c1.at),
+          // A flat top has no upper edge: B starts on corner 2 and runs down to 3.
+          b_(c1.y == c2.y ? c2.at : c1.at),
+          longSlope_(slopeBetween(c1, c3)),
+          upperSlope_(slopeBetween(c1, c2)),
+          lowerSlope_(slopeBetween(c2, c3)) {}
+
+    /// Steps both edges past rows `from`..`to`-1, exactly as that many single
+    /// steps would (n additions modulo 2^32 are one product modulo 2^32).
+    constexpr void skipRows(std::int32_t from, std::int32_t to) {
+        if (to <= from) return;
+        const std::int64_t rows = std::int64_t{to} - from;
+        const std::int64_t upperRows =
+            std::clamp(std::int64_t{middleRow_} - from, std::int64_t{0}, rows);
+        a_ = advanced(a_, longSlope_, static_cast<std::uint32_t>(rows));
+        b_ = advanced(advanced(b_, upperSlope_, static_cast<std::uint32_t>(upperRows)), lowerSlope_,
+                      static_cast<std::uint32_t>(rows - upperRows));
+    }
+
+    /// Walks the rows from the one the edges stand on, rows.first, to rows.last,
+    /// and calls drawSpan(row, span, p, q) for each row with pixels to write:
+    /// span as clipSpan gives it, p and q the lanes of the span's first visible
+    /// pixel. On each row the left edge is A if its x is less than B's, else B
+    /// (ties to B); after it, A steps by its slope and B by the upper slope
+    /// above corner 2's row and by the lower one from there on.
+    template <typename DrawSpan>
+    void drawRows(RowRange rows, const RunSteps& steps, DrawSpan drawSpan) const {
+        if (rows.first > rows.last) return;
+        // Only the low 16 bits of p and q reach a pixel, so each edge carries
+        // them as lanes, stepped a row at a time in 16-bit lanes, and a span
+        // starts from its left edge's lanes as they stand.
+        struct LaneEdge {
+            std::int32_t x;
+            RunLanes p, q;
+        };
+        const auto lanes = [&steps](const EdgePoint& e) {
+            return LaneEdge{e.x, steps.alongP + static_cast<std::uint16_t>(e.p),
+                            steps.alongQ + static_cast<std::uint16_t>(e.q)};
+        };
+        const auto laneSlope = [](const EdgePoint& s) {
+            return LaneEdge{s.x, RunLanes{} + static_cast<std::uint16_t>(s.p),
+                            RunLanes{} + static_cast<std::uint16_t>(s.q)};
+        };
+        const auto step = [](LaneEdge& e, const LaneEdge& by) {
+            e.x = common::add32(e.x, by.x);
+            e.p += by.p;
+            e.q += by.q;
+        };
+        LaneEdge a = lanes(a_), b = lanes(b_);
+        const LaneEdge alongA = laneSlope(longSlope_);
+        // One row's span from the left edge to the right one. Most spans lie
+        // inside the screen and are drawn as they are; the others are clipped,
+        // their lanes moved on past the hidden pixels.
+        const auto span = [&steps, &drawSpan](std::int32_t row, const LaneEdge& left,
+                                              const LaneEdge& right) {
+            const std::int32_t first = common::sar32(left.x, fixedBits);
+            const std::int32_t last = common::sar32(right.x, fixedBits);
+            Span s{first, last - first + 1, 0};
+            RunLanes p = left.p, q = left.q;
+            if (!spanInside(first, last)) {
+                s = clipSpan(left.x, right.x);
+                if (s.count < 1) return;
+                const auto hidden = static_cast<std::uint32_t>(s.hidden);
+                p += static_cast<std::uint16_t>(steps.p * hidden);
+                q += static_cast<std::uint16_t>(steps.q * hidden);
+            }
+            drawSpan(row, s, p, q);
+        };
+        const auto walk = [&](std::int32_t from, std::int32_t to, const LaneEdge& alongB) {
+            for (std::int32_t row = from; row <= to; ++row) {
+                const bool aLeft = a.x < b.x;
+                span(row, aLeft ? a : b, aLeft ? b : a);
+                step(a, alongA);
+                step(b, alongB);
+            }
+        };
+        const std::int32_t lowerFirst = std::clamp(middleRow_, rows.first, rows.last + 1);
+        walk(rows.first, lowerFirst - 1, laneSlope(upperSlope_));
+        walk(lowerFirst, rows.last, laneSlope(lowerSlope_));
+    }
+
+  private:
+    std::int32_t middleRow_;
+    EdgePoint a_, b_;
+    EdgePoint longSlope_, upperSlope_, lowerSlope_;
+};
+
+/// Writes a span of `count` (at least 1) pixels from pixel as whole runs:
+/// writeRun(at) writes the next run of 8 pixels at `at`. The last run reaches
+/// up to 7 pixels past the span; the 8 bytes just past it are read before and
+/// written back after, so they end as they were, and no branch depends on how
+/// many pixels the last run has. Those 8 bytes must lie inside the block (true
+/// for every span, which ends at column 318 of row 199 at the latest, in a
+/// block of 65,536 bytes).
+template <typename WriteRun>
+inline void writeRuns(std::uint8_t* pixel, std::int32_t count, WriteRun writeRun) {
+    std::uint8_t* const end = pixel + count;
+    std::uint64_t past;
+    std::memcpy(&past, end, sizeof past);
+    do {
+        writeRun(pixel);
+        pixel += runPixels;
+        count -= runPixels;
+    } while (count > 0);
+    std::memcpy(end, &past, sizeof past);
+}
 
 /// Rows drawn for a triangle from topRow down to (not including) bottom, where the
 /// top row is processed even when bottom does not lie below it; clipped to 0..199.
