@@ -44,6 +44,10 @@ constexpr int recordsWithData = 11;
 constexpr int maxVolume = 64;
 constexpr int demoPositions = 18;  // the run ends as position 18 begins
 
+// The scene changes and flashes (position, row): every channel attacks at once.
+constexpr std::pair<std::size_t, std::size_t> hits[] = {{2, 0},  {5, 60}, {7, 0}, {8, 0},
+                                                        {12, 0}, {13, 0}, {14, 0}};
+
 // ProTracker's periods at finetune 0, C-1 .. B-3: the only notes every player agrees on.
 constexpr std::array<int, 36> periods = {
     856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
@@ -305,6 +309,72 @@ TEST(SongModule, EffectCheckTellsAllowedFromForbidden) {
             << std::hex << c.effect << " " << c.param << " period " << std::dec << c.period;
 }
 
+// Players without volume ramping (mikmod) change a channel's level at once on
+// each tick: a fast slide of a sustained voice steps audibly, and a new attack
+// that cuts a bass or pad still sounding clicks, even under a hit. So fades
+// slide a few steps a tick, and over the positions the demo plays a bass or
+// pad attacks again only once silent. (A lead's saw breaks more sharply every
+// period than a cut does, so its cut is not heard apart from it.)
+TEST(SongModule, SustainedVoicesStepGentlyForPlayersWithoutVolumeRamping) {
+    struct Voice {
+        const char* name;
+        int steepestSlide;  // volume steps a tick
+        bool attacksOnlyWhenSilent;
+    };
+    const Voice voices[] = {{"pad", 2, true}, {"bass", 4, true}, {"lead", 4, false}};
+    constexpr int slideTicks = 3;  // at speed 4 a slide acts on each tick after the first
+    auto voiceOf = [&](int instrument) -> const Voice* {
+        for (const Voice& v : voices)
+            if (instrument != 0 && record(std::size_t(instrument)).name == v.name) return &v;
+        return nullptr;
+    };
+    std::array<int, channels> instrument{}, volume{};
+    for (std::size_t position = 0; position < std::size_t(positions); ++position) {
+        const int pattern = song()[orderAt + position];
+        for (std::size_t row = 0; row < rows; ++row) {
+            for (std::size_t ch = 0; ch < channels; ++ch) {
+                const Cell c = cell(pattern, row, ch);
+                SCOPED_TRACE("position " + std::to_string(position) + " row " +
+                             std::to_string(row) + " channel " + std::to_string(ch + 1));
+                if (c.instrument != 0) {
+                    const Voice* cut = volume[ch] > 0 ? voiceOf(instrument[ch]) : nullptr;
+                    if (cut != nullptr && cut->attacksOnlyWhenSilent &&
+                        position < std::size_t(demoPositions)) {
+                        ADD_FAILURE()
+                            << "a new attack cuts the " << cut->name << " at volume " << volume[ch];
+                    }
+                    instrument[ch] = c.instrument;
+                    volume[ch] = record(std::size_t(c.instrument)).volume;
+                }
+                const int x = c.param >> 4, y = c.param & 0x0F;
+                switch (c.effect) {
+                    case 0xC:
+                        volume[ch] = c.param;
+                        break;
+                    case 0x5:
+                    case 0x6:
+                    case 0xA:
+                        if (const Voice* v = voiceOf(instrument[ch]);
+                            v != nullptr && volume[ch] > 0) {
+                            EXPECT_LE(std::max(x, y), v->steepestSlide)
+                                << "a slide of the " << v->name;
+                        }
+                        volume[ch] =
+                            std::clamp(volume[ch] + slideTicks * (x != 0 ? x : -y), 0, maxVolume);
+                        break;
+                    case 0xE:
+                        if (x == 0xA) volume[ch] = std::min(volume[ch] + y, maxVolume);
+                        if (x == 0xB) volume[ch] = std::max(volume[ch] - y, 0);
+                        if (x == 0xC) volume[ch] = 0;
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the generator
 
 const std::string generator = std::string(VORLA_BUILD_DIR) + "/tools/songgen/vorla-songgen";
@@ -535,9 +605,7 @@ TEST_F(SongAsPlayed, SceneChangesAndFlashesStandAboveTheBarsAroundThem) {
                          rowsDb.end());
         return rowsDb[rowsDb.size() / 2];
     };
-    const std::pair<std::size_t, std::size_t> cues[] = {{2, 0},  {5, 60}, {7, 0}, {8, 0},
-                                                        {12, 0}, {13, 0}, {14, 0}};
-    for (const auto& [position, row] : cues) {
+    for (const auto& [position, row] : hits) {
         const std::size_t r = position * rowsPerPosition + row;
         const double hit = dbfs(rowsRms(r, r + 1));
         EXPECT_GE(hit - medianDb(r - bar, r), accentDb)
