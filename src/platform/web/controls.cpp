@@ -44,6 +44,10 @@ std::optional<Move> takeMove() {
     return move;
 }
 
+bool moveWaiting() {
+    return asked.has_value();
+}
+
 bool askCatchUp(std::uint64_t k) {
     if (asked) return false;
     asked = Move{Move::Unit::catchUp, static_cast<int>(k)};

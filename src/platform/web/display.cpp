@@ -44,9 +44,17 @@ class CanvasDisplay final : public Display {
     std::optional<Move> moveRequested() override { return web::takeMove(); }
 
     // Escape is latched by the page as it is pressed, so a tap between two frames counts.
-    bool takeViewerInput() override { return web::stopAsked(); }
+    // Paused, the run stands at the refresh shown, as the window's does: the pass after it
+    // waits here until the viewer resumes, moves or stops (run at the last refresh, that
+    // pass would end the demo under a viewer who only went there).
+    bool takeViewerInput() override {
+        while (web::paused() && !web::stopAsked() && !web::moveWaiting())
+            web::sleepMs(pausedLookMs);
+        return web::stopAsked();
+    }
 
   private:
+    static constexpr int pausedLookMs = 5;  // how often a paused run looks for the viewer
     static constexpr std::size_t rowBytes = video::screenWidth * bytesPerPixel(PixelLayout::rgba32);
     std::array<std::uint8_t, rowBytes * video::screenHeight> pixels_{};
     bool ended_ = false;
