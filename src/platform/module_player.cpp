@@ -152,10 +152,13 @@ void ModulePlayer::renderTo(std::uint64_t frame) {
 
 void ModulePlayer::renderAhead(std::uint64_t frames) {
 #ifdef __EMSCRIPTEN__
-    (void)frames;  // no threads in the page: the tape grows as it is read
+    // No threads in the page: its waits render the tape a slice at a time.
+    std::lock_guard lock(mutex_);
+    aheadTo_ = frames;
 #else
     stopAhead();
     std::lock_guard lock(mutex_);
+    aheadTo_ = frames;
     aheadRunning_ = true;
     // Short of threads, the tape grows as it is read instead.
     try {
@@ -173,6 +176,14 @@ void ModulePlayer::renderAhead(std::uint64_t frames) {
         aheadRunning_ = false;
     }
 #endif
+}
+
+bool ModulePlayer::renderAheadSlice(std::uint64_t refreshes) {
+    std::lock_guard lock(mutex_);
+    for (std::uint64_t n = 0; n < refreshes && playing_ && tape_.size() < aheadTo_; ++n) {
+        renderRefresh();
+    }
+    return playing_ && tape_.size() < aheadTo_;
 }
 
 void ModulePlayer::stopAhead() {

@@ -56,8 +56,13 @@ class ModulePlayer {
     void setVolumeSchedule(VolumeSchedule schedule);
 
     /// Renders the tape ahead of its readers on a thread of its own, up to sample frame
-    /// `frames` (native builds; in the browser the tape grows as it is read).
+    /// `frames` (native builds; in the browser, a slice at a time through renderAheadSlice).
     void renderAhead(std::uint64_t frames);
+
+    /// Renders up to `refreshes` more refreshes onto the tape toward the frame renderAhead
+    /// asked for, for a machine without threads to do it while it waits (the page).
+    /// Returns false once the tape reaches that frame (or nothing was asked for).
+    bool renderAheadSlice(std::uint64_t refreshes);
 
     /// Copies the next out.size() / 2 sample frames (interleaved left, right) from the
     /// reading position into out and moves it on; silence once stopped.
@@ -106,6 +111,7 @@ class ModulePlayer {
     std::uint64_t refreshesOnTape_ = 0;
     std::vector<RowStart> rows_;  // every row start on the tape, in order
     std::uint64_t read_ = 0;      // the reading position, in sample frames
+    std::uint64_t aheadTo_ = 0;   // what renderAhead asked for, in sample frames
     VolumeSchedule schedule_ = nullptr;
     std::array<int, 64> panning_{};
     // The thread that renders ahead of the readers.

@@ -97,6 +97,22 @@ TEST(ModulePlayer, RowsStartEvery80MsAndPositionsEvery64Rows) {
     }
 }
 
+TEST(ModulePlayer, TheTapeRenderedAheadInSlicesStopsWhereAskedAndPlaysAsOneRenderedAsRead) {
+    // The page renders the tape ahead a slice at a time while it waits; the music
+    // must be the very samples a player that renders as it reads gives.
+    ModulePlayer sliced, read;
+    startSong(sliced);
+    startSong(read);
+    const std::uint64_t goal = platform::refreshEndFrame(300);
+    EXPECT_FALSE(sliced.renderAheadSlice(4)) << "nothing asked for yet";
+    sliced.renderAhead(goal);
+    while (sliced.renderAheadSlice(4)) {
+    }
+    EXPECT_GE(sliced.tapeFrames(), goal);
+    EXPECT_LT(sliced.tapeFrames(), platform::refreshEndFrame(301));
+    EXPECT_EQ(renderSeconds(sliced, 6.0), renderSeconds(read, 6.0));
+}
+
 TEST(ModulePlayer, AModuleThatIsNotOneIsRefusedWithAMessage) {
     ModulePlayer player;
     const std::vector<std::uint8_t> junk(2000, 0x5A);

@@ -10,9 +10,14 @@
 // screens; that the control bar comes and goes; that Escape ends the run;
 // and then the inspector's part (inspector-check.mjs).
 //   node browser-check.mjs PAGE_DIR RECORDING_DIR [SCREENSHOT_DIR]
+//   node browser-check.mjs --seek-costs PAGE_DIR RECORDING_DIR
 // RECORDING_DIR is a native `vorla --record` of the whole run; SCREENSHOT_DIR,
 // if given, receives a screenshot of each situation. Prints one line per
-// finding; exits non-zero if any check failed.
+// finding; exits non-zero if any check failed. With --seek-costs it checks
+// nothing but measures, paused, what a seek costs in the browser (from the
+// slider's move to the picture on the canvas): the first seeks of a page just
+// started, and the worst refresh of each scene (its last) sought from another
+// scene, as the native seek benchmark does; it prints a table.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -21,9 +26,10 @@ import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 import { checkInspector } from "./inspector-check.mjs";
 
-const [pageDir, recordingDir, screenshotDir] = process.argv.slice(2);
+const measuringSeeks = process.argv[2] === "--seek-costs";
+const [pageDir, recordingDir, screenshotDir] = process.argv.slice(measuringSeeks ? 3 : 2);
 if (!pageDir || !recordingDir) {
-  console.error("usage: node browser-check.mjs PAGE_DIR RECORDING_DIR [SCREENSHOT_DIR]");
+  console.error("usage: node browser-check.mjs [--seek-costs] PAGE_DIR RECORDING_DIR [SCREENSHOT_DIR]");
   process.exit(2);
 }
 
@@ -605,6 +611,106 @@ async function smallScreens(browser, base) {
   await page.close();
 }
 
+// --- what a seek costs -------------------------------------------------------
+
+const seekRepetitions = 5;
+const secondsBeforeFirstSeeks = [1, 5];
+
+// A page whose every picture put on the canvas is noted with its time and refresh.
+async function notingPage(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1040, height: 660 });
+  page.on("pageerror", (e) => fail(`page error: ${e.message}`));
+  await page.evaluateOnNewDocument(() => {
+    window.vorlaPuts = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      put.apply(this, args);
+      const at = performance.now();
+      // The page notes the refresh it shows right after putting it on the canvas.
+      queueMicrotask(() => window.vorlaPuts.push([at, window.vorla.refresh]));
+    };
+  });
+  await page.goto(`${base}vorla.html`, { waitUntil: "load" });
+  await page.click("#card");
+  await waitFor(page, (v) => v.state === "running" && v.frames > 0, "the first picture", 20000);
+  return page;
+}
+
+// Milliseconds from the slider's move to refresh k (or, with a key, the key's move
+// that lands there) to its picture on the canvas.
+async function seekCost(page, k, key = null) {
+  const asked = await page.evaluate((r, pressed) => {
+    const at = performance.now();
+    if (pressed) {
+      document.dispatchEvent(new KeyboardEvent("keydown", { key: pressed, bubbles: true }));
+      return at;
+    }
+    const slider = document.getElementById("slider");
+    slider.value = String(r);
+    slider.dispatchEvent(new Event("input"));
+    return at;
+  }, k, key);
+  const end = Date.now() + 10000;
+  for (;;) {
+    const put = await page.evaluate((from, r) => window.vorlaPuts.find(([at, shown]) => at >= from && shown === r), asked, k);
+    if (put) return put[0] - asked;
+    if (Date.now() > end) throw new Error(`the seek to refresh ${k} did not arrive`);
+    await sleep(20);
+  }
+}
+
+async function pauseWithBar(page) {
+  await page.keyboard.press("Space");
+  await page.mouse.move(500, 640); // the bar learns the run's marks and length
+  await waitFor(page, (v) => v.paused, "the pause", 5000);
+  await page.waitForFunction(() => Number(document.getElementById("slider").max) > 0);
+}
+
+async function measureSeekCosts(browser, base, timeline) {
+  const lastOf = (n) => timeline.filter((t) => t.scene === n).at(-1).frame;
+  const firstOf = (n) => timeline.find((t) => t.scene === n).frame;
+  const ms = (v) => `${v.toFixed(1)} ms`;
+  const share = (v) => `${((100 * v) / refreshMs).toFixed(0)} %`;
+  // The first move of a page just started, by a key before the bar has shown: the
+  // next scene's start, which needs the song's whole tape to be found.
+  for (const seconds of secondsBeforeFirstSeeks) {
+    const page = await notingPage(browser, base);
+    await sleep(seconds * 1000);
+    await page.keyboard.press("Space");
+    await waitFor(page, (v) => v.paused, "the pause", 5000);
+    const next = await seekCost(page, firstOf(2), "PageDown");
+    console.log(`${seconds} s after the start: the first Page Down, to refresh ${firstOf(2)}, took ${ms(next)} (${share(next)} of a refresh)`);
+    await page.close();
+  }
+  // The first seeks of a page just started, to the end of the run and back.
+  for (const seconds of secondsBeforeFirstSeeks) {
+    const page = await notingPage(browser, base);
+    await sleep(seconds * 1000);
+    await pauseWithBar(page);
+    const far = await seekCost(page, lastOf(6));
+    const back = await seekCost(page, lastOf(3));
+    console.log(`${seconds} s after the start: the first seek to refresh ${lastOf(6)} took ${ms(far)} (${share(far)} of a refresh), then to ${lastOf(3)} ${ms(back)}`);
+    await page.close();
+  }
+  // Every scene's worst refresh, from another scene, once each scene has been seen.
+  const page = await notingPage(browser, base);
+  await pauseWithBar(page);
+  await seekCost(page, lastOf(6));
+  console.log("scene (refresh sought)   median     worst   median share of a refresh");
+  for (let n = 1; n <= 6; ++n) {
+    const away = firstOf(n === 1 ? 2 : 1);
+    const costs = [];
+    for (let k = 0; k < seekRepetitions; ++k) {
+      await seekCost(page, away);
+      costs.push(await seekCost(page, lastOf(n)));
+    }
+    const m = median(costs);
+    console.log(`${n} (#${lastOf(n)})`.padEnd(24) + ms(m).padStart(9) + ms(Math.max(...costs)).padStart(10) + share(m).padStart(8));
+  }
+  await page.close();
+}
+
 async function main() {
   const bytes = pageBytes(pageDir);
   const files = fs.readdirSync(pageDir).sort().join(", ");
@@ -633,6 +739,10 @@ async function main() {
     ];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     browser = await puppeteer.launch({ executablePath: chromium, headless: "shell", args });
+    if (measuringSeeks) {
+      await measureSeekCosts(browser, base, timeline);
+      return;
+    }
     await mainRun(browser, base, timeline);
     await seekRuns(browser, base, timeline);
     await latencyRuns(browser, base);

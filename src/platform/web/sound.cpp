@@ -32,6 +32,11 @@ constexpr std::uint64_t drawAheadFrames = sampleRate * 45 / 1000;
 constexpr std::uint64_t catchUpRefreshes = 16;
 // While catching up pass by pass, the page gets the thread back this often.
 constexpr double catchUpSliceMs = 8.0;
+// With time to spare before a refresh is due, a wait renders the song's tape ahead for
+// this long, a few refreshes at a time (each about 30 us of the page's thread): the
+// whole run's in a few seconds, so that no seek waits for its music.
+constexpr int tapeSliceMs = 1;
+constexpr std::uint64_t tapeSliceRefreshes = 4;
 // Paused, the wait looks this often whether the page has been resumed or moved.
 constexpr int pausedLookMs = 5;
 
@@ -46,6 +51,7 @@ class WebAudioSound final : public SoundDevice {
         // A run handed over mid-song continues the player, so counting starts where it is.
         base_ = handed_ = reached_ = player.renderedFrames();
         player_ = &player;
+        tapeWhole_ = false;
         web::startAudio(base_);
         scratch_.assign(chunkFrames * 2, 0);
     }
@@ -77,12 +83,22 @@ class WebAudioSound final : public SoundDevice {
     }
     /// The clock has ticked the refresh that begins at song frame `frame`.
     void reach(std::uint64_t frame) { reached_ = std::max(reached_, frame); }
+    /// Renders the song's tape further ahead for about ms milliseconds, so that a seek
+    /// far ahead finds its music ready; nothing once the tape is whole.
+    void renderTapeAhead(double ms) {
+        if (player_ == nullptr || tapeWhole_) return;
+        const double until = web::nowMs() + ms;
+        while (!tapeWhole_ && web::nowMs() < until) {
+            tapeWhole_ = !player_->renderAheadSlice(tapeSliceRefreshes);
+        }
+    }
 
   private:
     ModulePlayer* player_ = nullptr;
     std::uint64_t base_ = 0;     // what the player had rendered at start
     std::uint64_t handed_ = 0;   // frames queued to the page, counted from the player's start
     std::uint64_t reached_ = 0;  // start of the refresh last ticked
+    bool tapeWhole_ = false;     // the tape reaches as far as the run asked
     std::vector<std::int16_t> scratch_;
 };
 
@@ -137,6 +153,8 @@ class WebClock final : public RefreshClock {
         if (ticks.load() != 0) return;
         const std::uint64_t ahead = refreshEndFrame(next_) - due;
         const auto ms = static_cast<int>(ahead * 1000 / sampleRate);
+        // Time to spare before the next refresh is due: some of it renders the tape.
+        if (web_ != nullptr && ms > tapeSliceMs) web_->renderTapeAhead(tapeSliceMs);
         web::sleepMs(std::clamp(ms, 1, 5));
         resumed_ = web::nowMs();
     }
