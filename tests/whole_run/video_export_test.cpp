@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/machine.h"
 #include "platform/offline/child_process.h"
@@ -155,6 +157,36 @@ TEST_F(VideoExport, LosslessFileIsTheSameByteForByteEveryTime) {
     EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
 }
 
+// The export is cut into segments that encoders take side by side: joined,
+// they are every refresh once and in order, each the recorder's picture at its
+// exact time, across every join.
+TEST_F(VideoExport, LosslessSegmentsJoinIntoEveryRefreshAtItsTime) {
+    ASSERT_GT(recordedFrames, 3 * platform::videoSegmentFrames) << "a run of several segments";
+    const std::string file = *dir + "/segments.mkv";
+    const auto r = runVorla({"--video", file, "--start", "6", "--scale", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto refreshes =
+        testing_support::recordedFrameDigests(wholeRun, sceneStart, recordedFrames);
+    ASSERT_EQ(refreshes.size(), recordedFrames);
+    EXPECT_EQ(testing_support::frameDigests(file), refreshes);
+
+    // Matroska times frames in milliseconds: frame i at i / 70.0863 Hz, rounded.
+    const auto times = testing_support::runProgram(
+        platform::findProgram("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                           "packet=pts", "-of", "csv=p=0", file});
+    ASSERT_EQ(times.exitCode, 0) << times.err;
+    std::istringstream lines(times.out);
+    std::uint64_t i = 0, wrong = 0;
+    for (std::string line; std::getline(lines, line); ++i) {
+        const std::uint64_t exact = i * platform::dotsPerRefresh * 1000;
+        const std::uint64_t rounded =
+            (2 * exact + platform::dotClockHz) / (2 * platform::dotClockHz);
+        wrong += line != std::to_string(rounded);
+    }
+    EXPECT_EQ(i, recordedFrames);
+    EXPECT_EQ(wrong, 0u) << "frames off their time";
+}
+
 TEST_F(VideoExport, SixtyHertzShowsTheNewestRefreshAtEachOutputFrame) {
     ASSERT_GT(recordedFrames, 0u) << "no scene 6 in " << wholeRun;
     const std::string file = *dir + "/sixty.mkv";
@@ -189,6 +221,30 @@ TEST_F(VideoExport, Mp4IsWhatOrdinaryPlayersTakeAtTheExactRate) {
     EXPECT_EQ(video["height"], "400");
     EXPECT_EQ(video["r_frame_rate"], "125875/1796") << "25,175,000 / 359,200 Hz, reduced";
     EXPECT_EQ(video["nb_read_packets"], std::to_string(recordedFrames));
+    // Near the recorder's picture: the colours converted with the right matrix
+    // and planes, only the encoder's small losses left. Decoded as raw RGB, since
+    // a PNG of it would carry BT.709's gamma for the reader to convert.
+    const std::uint64_t middle = recordedFrames / 2;
+    const std::string still = *dir + "/players-middle.rgb";
+    const auto x = testing_support::runProgram(
+        platform::findProgram("ffmpeg"),
+        {"-v", "error", "-i", file, "-vf", "select=eq(n\\," + std::to_string(middle) + ")",
+         "-vsync", "passthrough", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+         "file:" + still});
+    ASSERT_EQ(x.exitCode, 0) << x.err;
+    std::ifstream in(still, std::ios::binary);
+    const std::vector<unsigned char> shown(std::istreambuf_iterator<char>(in), {});
+    const auto source = testing_support::readPngAsRgb(recordedPng(middle));
+    const std::size_t width = 2 * static_cast<std::size_t>(source.width);
+    ASSERT_EQ(shown.size(), width * 2 * source.height * 3);
+    double difference = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::size_t pixel = i / 3, y = pixel / width, x = pixel % width;
+        difference +=
+            std::abs(int{shown[i]} - int{source.rgb[((y / 2) * source.width + x / 2) * 3 + i % 3]});
+    }
+    EXPECT_LT(difference / static_cast<double>(shown.size()), 2.5)
+        << "mean difference per component";
     auto audio = testing_support::probeStream(file, "a:0");
     EXPECT_EQ(audio["codec_name"], "aac");
     // AAC works in blocks of 1,024 samples, so the last block may be padded.

@@ -1,8 +1,14 @@
-// The video sink. Two ffmpeg passes: the first encodes the frames as they
-// come through a pipe while the music is written to a WAV file beside them;
-// once the run has ended the second puts both into the final container,
-// copying the video as encoded. Nothing has to wait for the other, so nothing
-// can deadlock, and an early stop only has temporary files to remove.
+// The video sink. The run is cut into segments of a fixed number of output
+// frames, and as many ffmpeg encoders as there are spare cores each take the
+// next segment and encode it on its own, side by side: one encoder working a
+// frame's slices in parallel spends much of its time waiting for the slowest
+// slice, several single encoders never wait for each other. The demo writes
+// each frame once into a ring of frames in flight; an encoder's thread turns
+// it into the planes its encoder takes, so ffmpeg only encodes. The music goes
+// to a WAV file beside them. Once the run has ended, one last ffmpeg joins the
+// segments, copying them as encoded (every segment begins with a key frame),
+// and puts the music beside them in the final container. An early stop only
+// has temporary files to remove.
 #include "platform/offline/video_sink.h"
 
 #include <unistd.h>
@@ -11,14 +17,18 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/frame_expander.h"
 #include "platform/offline/child_process.h"
+#include "platform/offline/video_sink_planes.h"
 #include "platform/offline/wav_file.h"
 #include "platform/output_file.h"
 #include "platform/stop_signals.h"
@@ -29,11 +39,31 @@ namespace {
 
 constexpr const char* package = "Debian package ffmpeg";
 
+// About 1.8 s at the native rate: short enough that the encoders share the
+// run's end evenly, long enough that H.264 loses little to the key frames.
+constexpr std::uint64_t segmentFrames = videoSegmentFrames;
+
+// Beyond this many encoders side by side, more only take room in the ring.
+constexpr unsigned maxEncoders = 32;
+
+// A frame in flight: its palette indices, then its palette.
+constexpr std::size_t frameRecordBytes = video::screenBytes + video::paletteBytes;
+
+// How often a wait for room or for a frame looks at the stop signal.
+constexpr auto stopCheck = std::chrono::milliseconds(50);
+
 std::string lowerEnding(const std::string& path) {
     std::string e = std::filesystem::path(path).extension().string();
     std::transform(e.begin(), e.end(), e.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return e;
+}
+
+// A path as a concat list names it: quoted, each ' closed, escaped and reopened.
+std::string quotedForList(const std::string& path) {
+    std::string q = "'";
+    for (const char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
 }
 
 class VideoSink final : public FrameSink {
@@ -47,6 +77,7 @@ class VideoSink final : public FrameSink {
 
     ~VideoSink() override {
         if (!finished_) abandon();
+        if (listFd_ >= 0) ::close(listFd_);
     }
 
     std::string begin() override {
@@ -72,37 +103,35 @@ class VideoSink final : public FrameSink {
         if (!std::filesystem::is_directory(folder, ec))
             return cannotWrite("no folder " + folder.string());
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return cannotWrite(std::strerror(errno));
-        const std::string stem = (folder / beside.stem()).string();
+        stem_ = (folder / beside.stem()).string();
         const std::string ending = lossless_ ? ".mkv" : ".mp4";
-        if (!makeTemporary(stem + ".part-video", ending, temporaries_.video) ||
-            !makeTemporary(stem + ".part", ending, temporaries_.muxed))
+        listFd_ = createTemporary(stem_ + ".part-list", ".txt", temporaries_.list);
+        if (listFd_ < 0 || !makeTemporary(stem_ + ".part", ending, temporaries_.muxed))
             return cannotWrite(std::strerror(errno));
         std::string audio;
-        const int audioFd = createTemporary(stem + ".part-audio", ".wav", audio);
+        const int audioFd = createTemporary(stem_ + ".part-audio", ".wav", audio);
         if (audioFd < 0) return cannotWrite(std::strerror(errno));
         temporaries_.audio = audio;
         if (!wav_.open(audio, audioFd).empty()) return cannotWrite(wav_.reason());
-        pixels_.resize(video::screenBytes * bytesPerPixel(PixelLayout::rgb24));
-        std::string e = encoder_.start(ffmpeg_, encodeArguments(), true);
-        if (!e.empty()) {
-            abandon();
-            return e;
-        }
-        return "";
+        if (!makeTemporary(stem_ + ".part-frames", ".raw", temporaries_.ring))
+            return cannotWrite(std::strerror(errno));
+        ring_ = std::fopen(temporaries_.ring.c_str(), "w+b");  // read back as well as written
+        if (ring_ == nullptr) return cannotWrite(std::strerror(errno));
+        return startEncoders();
     }
 
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
                const RefreshInfo&) override {
-        if (!error_.empty()) return;
+        if (!error().empty()) return;
         ++refreshes_;
         if (options_.fps == 0) {
-            send(frame, palette);
+            hand(frame, palette);
             return;
         }
         // Each output frame shows the newest refresh begun by its time: some
         // refreshes are never shown (below 70 Hz) or shown twice (above).
-        while (error_.empty() && refreshAtOutputFrame(written_, options_.fps) <= index) {
-            if (!send(frame, palette)) return;
+        while (refreshAtOutputFrame(handed_, options_.fps) <= index) {
+            if (!hand(frame, palette)) return;
         }
     }
 
@@ -115,24 +144,20 @@ class VideoSink final : public FrameSink {
         finished_ = true;
         wav_.close();
         noteWavFailure();
-        if (!complete || !error_.empty()) {
-            if (error_.empty()) error_ = stoppedMessage();
-            abandon();
+        // The encoders take what is left in the ring and end.
+        endHanding(!complete || !error().empty());
+        joinEncoders();
+        if (complete && stopSignalled()) fail(stoppedMessage());
+        if (!complete || !error().empty()) {
+            if (error().empty()) fail(stoppedMessage());
+            removeTemporaries();
             return;
         }
-        // A stop during the last two steps (the encoder's end, the muxing) still
-        // leaves an older file of the same name as it was.
-        const int encoded = encoder_.wait();
-        if (encoded != 0) {
-            error_ =
-                encoded == ChildProcess::stoppedExit
-                    ? stoppedMessage()
-                    : "ffmpeg could not encode " + options_.path + ": " + encoder_.lastErrorLine();
-            abandon();
-            return;
-        }
+        // A stop during the last step, the muxing, still leaves an older file of
+        // the same name as it was.
+        std::string e = writeList();
         ChildProcess muxer;
-        std::string e = muxer.start(ffmpeg_, muxArguments(), false);
+        if (e.empty()) e = muxer.start(ffmpeg_, muxArguments(), false);
         const int muxed = e.empty() ? muxer.wait() : 0;
         if (muxed == ChildProcess::stoppedExit) {
             e = stoppedMessage();
@@ -146,19 +171,28 @@ class VideoSink final : public FrameSink {
                 e = cannotWrite(std::strerror(errno));
             }
         }
-        if (!e.empty()) error_ = e;
+        if (!e.empty()) fail(e);
         removeTemporaries();
     }
 
-    std::string error() const override { return error_; }
+    std::string error() const override {
+        const std::lock_guard lock(mutex_);
+        return error_;
+    }
 
     std::uint64_t bytesWritten() const override {
         std::error_code ec;
         const auto size = std::filesystem::file_size(output_.target, ec);
-        return ec || !error_.empty() ? 0 : size;
+        return ec || !error().empty() ? 0 : size;
     }
 
   private:
+    // One encoded segment: its file and its number of output frames.
+    struct Segment {
+        std::string file;
+        std::uint64_t frames = 0;
+    };
+
     // The export's own temporaries, made new here (never an older file of the
     // same name), so that only they are removed at the end. A pipe or a device
     // gets the muxed file directly: no temporary for it.
@@ -176,10 +210,18 @@ class VideoSink final : public FrameSink {
         return "cannot write " + options_.path + ": " + why;
     }
 
+    // The export's error, unless an earlier one came first; the encoders stop.
+    void fail(const std::string& why) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (error_.empty()) error_ = why;
+        }
+        changed_.notify_all();
+    }
+
     // A failed write of the music is the export's error, unless an earlier one came first.
     void noteWavFailure() {
-        if (wav_.failed() && error_.empty())
-            error_ = cannotWrite("the music could not be written: " + wav_.reason());
+        if (wav_.failed()) fail(cannotWrite("the music could not be written: " + wav_.reason()));
     }
 
     std::string stoppedMessage() const {
@@ -191,27 +233,231 @@ class VideoSink final : public FrameSink {
     // is given is marked as a plain file.
     static std::string asFile(const std::string& path) { return "file:" + path; }
 
-    // The frame as rgb24 at the output scale, straight into the encoder's pipe.
-    // False when it could not be sent: the encoder failed, or a stop was signalled
-    // (which the recorder acts on at this refresh).
-    bool send(const video::Block& frame, const video::Palette& palette) {
-        expandFrame(
-            frame, palette, 1, PixelLayout::rgb24, pixels_.data(),
-            static_cast<std::size_t>(video::screenWidth) * bytesPerPixel(PixelLayout::rgb24));
-        if (!encoder_.write(pixels_.data(), pixels_.size())) {
-            if (stopSignalled()) return false;
-            encoder_.wait();
-            const std::string why = encoder_.lastErrorLine();
-            error_ = "ffmpeg stopped encoding " + options_.path + (why.empty() ? "" : ": " + why);
+    // As many encoders as there are cores beside the demo's own, each on as
+    // many threads as leaves none idle. Fewer when threads cannot be had (a
+    // memory limit); none is an error.
+    std::string startEncoders() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned wanted = std::clamp(cores - 1, 1u, maxEncoders);
+        encoderThreads_ = std::max(1u, cores / wanted);
+        ringSegments_ = wanted + 1;
+        for (unsigned k = 0; k < wanted; ++k) {
+            try {
+                encoders_.emplace_back([this] { encodeSegments(); });
+            } catch (const std::system_error& e) {
+                if (encoders_.empty())
+                    return "cannot start the encoders' threads: " + std::string(e.what());
+                break;
+            }
+        }
+        return "";
+    }
+
+    // One output frame into the ring, once the oldest segment still being read
+    // leaves room for it. False when it could not be: an encoder failed, the
+    // ring could not be written, or a stop was signalled (which the recorder
+    // acts on at this refresh).
+    bool hand(const video::Block& frame, const video::Palette& palette) {
+        const std::uint64_t n = handed_;
+        {
+            std::unique_lock lock(mutex_);
+            while (error_.empty() && n / segmentFrames >= oldestUnread_ + ringSegments_) {
+                if (stopSignalled()) return false;
+                changed_.wait_for(lock, stopCheck);
+            }
+            if (!error_.empty()) return false;
+        }
+        std::array<std::uint8_t, frameRecordBytes> record;
+        std::memcpy(record.data(), frame.data(), video::screenBytes);
+        std::memcpy(record.data() + video::screenBytes, palette.data(), video::paletteBytes);
+        if (!ringAccess(n, record.data(), true)) {
+            fail(cannotWrite("the frames in flight could not be kept: " +
+                             std::string(std::strerror(errno))));
             return false;
         }
-        ++written_;
+        {
+            const std::lock_guard lock(mutex_);
+            handed_ = n + 1;
+        }
+        changed_.notify_all();
         return true;
     }
+
+    // No more frames come: the encoders finish the segments they have, or with
+    // abandon set drop them at once.
+    void endHanding(bool abandon) {
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+            abandoned_ = abandoned_ || abandon;
+        }
+        changed_.notify_all();
+    }
+
+    void joinEncoders() {
+        for (std::thread& t : encoders_) t.join();
+        encoders_.clear();
+    }
+
+    // Reads or writes output frame n's record at its place in the ring.
+    bool ringAccess(std::uint64_t n, std::uint8_t* record, bool write) {
+        const std::uint64_t slots = ringSegments_ * segmentFrames;
+        const auto at = static_cast<long>((n % slots) * frameRecordBytes);
+        const std::lock_guard lock(ringMutex_);
+        if (std::fseek(ring_, at, SEEK_SET) != 0) return false;
+        if (write) {
+            return std::fwrite(record, 1, frameRecordBytes, ring_) == frameRecordBytes &&
+                   std::fflush(ring_) == 0;
+        }
+        return std::fread(record, 1, frameRecordBytes, ring_) == frameRecordBytes;
+    }
+
+    // An encoder's thread: segment after segment, until the run has no more.
+    void encodeSegments() {
+        try {
+            std::vector<std::uint8_t> record(frameRecordBytes);
+            std::vector<std::uint8_t> planes(planeBytes(layout(), width_, height_));
+            for (;;) {
+                std::uint64_t number = 0;
+                {
+                    const std::lock_guard lock(mutex_);
+                    number = nextSegment_++;
+                    if (segments_.size() <= number) segments_.resize(number + 1);
+                }
+                if (!encodeSegment(number, record, planes)) return;
+            }
+        } catch (const std::exception& e) {
+            fail("cannot go on: " + std::string(e.what()));
+        }
+    }
+
+    // True while the export goes on: nothing failed and the frames are still wanted.
+    bool wanted() const {
+        const std::lock_guard lock(mutex_);
+        return error_.empty() && !abandoned_;
+    }
+
+    // Waits until output frame n is in the ring (true) or will never be (false).
+    bool awaitFrame(std::uint64_t n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return handed_ > n || ended_ || !error_.empty(); });
+        return handed_ > n && error_.empty() && !abandoned_;
+    }
+
+    // Segment number's frames through one encoder of its own into a file of its
+    // own. False once there is nothing more to encode, or the export failed.
+    bool encodeSegment(std::uint64_t number, std::vector<std::uint8_t>& record,
+                       std::vector<std::uint8_t>& planes) {
+        const std::uint64_t first = number * segmentFrames;
+        if (!awaitFrame(first)) return false;
+        std::string file;
+        const int fd =
+            createTemporary(stem_ + ".part-video-" + std::to_string(number), ".nut", file);
+        if (fd < 0) {
+            fail(cannotWrite(std::strerror(errno)));
+            return false;
+        }
+        ::close(fd);  // ffmpeg writes it by name, over the empty file made here
+        {
+            const std::lock_guard lock(mutex_);
+            segments_[number].file = file;
+        }
+        ChildProcess encoder;
+        const std::string e = encoder.start(ffmpeg_, encodeArguments(file), true);
+        if (!e.empty()) {
+            fail(e);
+            return false;
+        }
+        std::uint64_t n = first;
+        for (; n < first + segmentFrames && awaitFrame(n); ++n) {
+            if (!ringAccess(n, record.data(), false)) {
+                fail(cannotWrite("the frames in flight could not be read back: " +
+                                 std::string(std::strerror(errno))));
+                break;
+            }
+            video::Block frame;
+            video::Palette palette;
+            std::memcpy(frame.data(), record.data(), video::screenBytes);
+            std::memcpy(palette.data(), record.data() + video::screenBytes, video::paletteBytes);
+            expandPlanes(frame, palette, options_.scale, layout(), planes.data());
+            if (!encoder.write(planes.data(), planes.size())) {
+                if (stopSignalled()) break;
+                encoder.wait();
+                const std::string why = encoder.lastErrorLine();
+                fail("ffmpeg stopped encoding " + options_.path + (why.empty() ? "" : ": " + why));
+                return false;
+            }
+        }
+        segmentRead(number, n - first);
+        if (!wanted() || stopSignalled()) {
+            encoder.terminate();
+            return false;
+        }
+        // A stop meanwhile is the demo's thread's to report, as any other stop.
+        const int encoded = encoder.wait();
+        if (encoded == ChildProcess::stoppedExit) return false;
+        if (encoded != 0) {
+            fail("ffmpeg could not encode " + options_.path + ": " + encoder.lastErrorLine());
+            return false;
+        }
+        return true;
+    }
+
+    // Segment number has been read, with frames output frames: the ring may reuse its room.
+    void segmentRead(std::uint64_t number, std::uint64_t frames) {
+        {
+            const std::lock_guard lock(mutex_);
+            segments_[number].frames = frames;
+            read_.resize(std::max<std::size_t>(read_.size(), number + 1));
+            read_[number] = true;
+            while (oldestUnread_ < read_.size() && read_[oldestUnread_]) ++oldestUnread_;
+        }
+        changed_.notify_all();
+    }
+
+    PlaneLayout layout() const { return lossless_ ? PlaneLayout::gbrp : PlaneLayout::yuv420p; }
 
     std::string rate() const {
         if (options_.fps != 0) return std::to_string(options_.fps);
         return std::to_string(dotClockHz) + "/" + std::to_string(dotsPerRefresh);
+    }
+
+    // The time output frame n begins at, in whole microseconds, rounded.
+    std::uint64_t microsecondsAt(std::uint64_t n) const {
+        constexpr std::uint64_t perSecond = 1000000;
+        const std::uint64_t numerator =
+            options_.fps != 0 ? n * perSecond : n * dotsPerRefresh * perSecond;
+        const std::uint64_t denominator =
+            options_.fps != 0 ? static_cast<std::uint64_t>(options_.fps) : dotClockHz;
+        return (2 * numerator + denominator) / (2 * denominator);
+    }
+
+    // The segments in order, for ffmpeg's concat demuxer, each with its length in
+    // seconds to the microsecond, which is all the list can say. Each length is
+    // the difference of the rounded times its segment begins and ends at, so
+    // their sum never drifts more than half a microsecond from a segment's exact
+    // start, and the join puts every segment's frames at their exact times.
+    std::string writeList() {
+        std::string list = "ffconcat version 1.0\n";
+        std::uint64_t first = 0;
+        for (const Segment& s : segments_) {
+            if (s.frames == 0) continue;
+            const std::uint64_t length = microsecondsAt(first + s.frames) - microsecondsAt(first);
+            first += s.frames;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%llu.%06llu",
+                          static_cast<unsigned long long>(length / 1000000),
+                          static_cast<unsigned long long>(length % 1000000));
+            const std::string absolute = std::filesystem::absolute(s.file).string();
+            list += "file " + quotedForList(asFile(absolute)) + "\nduration " + seconds + "\n";
+        }
+        for (std::size_t at = 0; at < list.size();) {
+            const ssize_t n = ::write(listFd_, list.data() + at, list.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return cannotWrite(std::strerror(errno));
+            at += static_cast<std::size_t>(n);
+        }
+        return "";
     }
 
     std::vector<std::string> common() const {
@@ -222,56 +468,37 @@ class VideoSink final : public FrameSink {
     // temporary, a link's target or a device need not end in.
     std::vector<std::string> container() const { return {"-f", lossless_ ? "matroska" : "mp4"}; }
 
-    std::vector<std::string> encodeArguments() const {
+    std::vector<std::string> encodeArguments(const std::string& file) const {
         std::vector<std::string> a = common();
-        // The frames go down the pipe at 320x200 and ffmpeg makes each pixel a
-        // square by repeating it (nearest neighbour at a whole factor), which is
-        // exactly the picture upscaled here would be, at a sixteenth of the bytes.
-        const std::string square =
-            "scale=" + std::to_string(width_) + ":" + std::to_string(height_) + ":flags=neighbor";
-        a.insert(a.end(),
-                 {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
-                  std::to_string(video::screenWidth) + "x" + std::to_string(video::screenHeight),
-                  "-framerate", rate(), "-i", "pipe:0", "-an"});
+        // The planes come down the pipe at the output size, squares made and
+        // colours converted: the encoder takes them as they are.
+        a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", lossless_ ? "gbrp" : "yuv420p",
+                           "-video_size", std::to_string(width_) + "x" + std::to_string(height_),
+                           "-framerate", rate(), "-i", "pipe:0", "-an"});
+        const std::string threads = std::to_string(encoderThreads_);
         if (lossless_) {
-            // FFV1 in RGB keeps every pixel exactly (handed planar RGB, which is
-            // what ffmpeg makes the squares in fastest); every frame a key frame,
-            // cut into slices that its threads encode side by side. Bit-exact:
-            // the same run gives the same bytes, with no version strings in them.
-            a.insert(a.end(),
-                     {"-vf",       square,     "-c:v",      "ffv1",           "-level",
-                      "3",         "-g",       "1",         "-slices",        "24",
-                      "-slicecrc", "1",        "-threads",  encoderThreads(), "-pix_fmt",
-                      "gbrp",      "-flags:v", "+bitexact", "-fflags",        "+bitexact"});
+            // FFV1 in RGB keeps every pixel exactly; every frame a key frame, so
+            // segments join anywhere, cut into slices, each with its checksum.
+            // Bit-exact: the same run gives the same bytes, with no version strings in them.
+            a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "24",
+                               "-slicecrc", "1", "-threads", threads, "-flags:v", "+bitexact"});
         } else {
-            // H.264 in 4:2:0 as every player takes it. At an even scale each 2x2
-            // chroma sample lies inside one source pixel, so only the rounding of
-            // the colour conversion is lost; BT.709 is what players assume at HD sizes.
-            // The squares are made in RGB first, so the conversion sees what it saw
-            // when the picture came upscaled.
-            a.insert(a.end(),
-                     {"-vf",
-                      square + ",format=rgb24,scale=out_color_matrix=bt709:out_range=tv:flags=area+"
-                               "accurate_rnd",
-                      "-c:v", "libx264", "-preset", "veryfast", "-crf", "8", "-pix_fmt", "yuv420p",
-                      "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-                      "-color_range", "tv"});
+            // H.264 in 4:2:0 as every player takes it, BT.709 as players assume
+            // at HD sizes; each segment begins with a key frame of its own.
+            a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "8", "-threads",
+                               threads, "-colorspace", "bt709", "-color_primaries", "bt709",
+                               "-color_trc", "bt709", "-color_range", "tv"});
         }
-        const auto format = container();
-        a.insert(a.end(), format.begin(), format.end());
-        a.push_back(asFile(temporaries_.video));
+        // NUT keeps each frame's time as an exact fraction, which the join adds up.
+        a.insert(a.end(), {"-fflags", "+bitexact", "-f", "nut", asFile(file)});
         return a;
-    }
-
-    // Every core: the demo's own thread is mostly waiting on the pipe.
-    static std::string encoderThreads() {
-        return std::to_string(std::max(1u, std::thread::hardware_concurrency()));
     }
 
     std::vector<std::string> muxArguments() const {
         std::vector<std::string> a = common();
-        a.insert(a.end(), {"-i", asFile(temporaries_.video), "-i", asFile(temporaries_.audio),
-                           "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+        a.insert(a.end(),
+                 {"-f", "concat", "-safe", "0", "-i", asFile(temporaries_.list), "-i",
+                  asFile(temporaries_.audio), "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
         if (lossless_) {
             // A fixed container: no random segment id, no dates, no version strings.
             a.insert(a.end(), {"-c:a", "flac", "-flags:a", "+bitexact", "-fflags", "+bitexact"});
@@ -291,22 +518,31 @@ class VideoSink final : public FrameSink {
     void abandon() {
         finished_ = true;
         wav_.close();
-        encoder_.terminate();
+        endHanding(true);
+        joinEncoders();
         removeTemporaries();
     }
 
     void removeTemporaries() {
         // Only those this export made; they are of no use once it has ended.
-        for (std::string* t : {&temporaries_.video, &temporaries_.audio, &temporaries_.muxed}) {
+        if (ring_ != nullptr) (void)std::fclose(ring_);  // only read from: nothing is lost
+        ring_ = nullptr;
+        for (std::string* t :
+             {&temporaries_.ring, &temporaries_.list, &temporaries_.audio, &temporaries_.muxed}) {
             if (!t->empty()) (void)std::remove(t->c_str());
             t->clear();
         }
+        for (Segment& s : segments_) {
+            if (!s.file.empty()) (void)std::remove(s.file.c_str());
+            s.file.clear();
+        }
     }
 
-    // The names written while the export runs, beside the file: video alone,
-    // music alone, and the two together before the final rename; "" until made.
+    // The names written while the export runs, beside the file: the frames in
+    // flight, the segments' list, the music alone, and all together before the
+    // final rename; "" until made.
     struct Temporaries {
-        std::string video, audio, muxed;
+        std::string ring, list, audio, muxed;
     };
 
     VideoOptions options_;
@@ -315,13 +551,29 @@ class VideoSink final : public FrameSink {
     bool lossless_;
     int width_, height_;
     std::string ffmpeg_;
-    ChildProcess encoder_;
+    std::string stem_;  // the temporaries' names without their endings
+    int listFd_ = -1;   // the segments' list, written once they are all encoded
     WavFile wav_;
-    std::vector<std::uint8_t> pixels_;
+    std::FILE* ring_ = nullptr;    // the frames in flight, frameRecordBytes each, in a ring
+    std::mutex ringMutex_;         // one access to the ring at a time
     std::uint64_t refreshes_ = 0;  // refreshes received
-    std::uint64_t written_ = 0;    // output frames sent to the encoder
     bool finished_ = false;
+
+    // Shared by the demo's thread and the encoders', under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;  // a frame handed, a segment read, the end, an error
+    std::uint64_t handed_ = 0;         // output frames in the ring, counted from the first
+    std::uint64_t nextSegment_ = 0;    // the first segment no encoder has taken
+    std::uint64_t oldestUnread_ = 0;   // the first segment not yet read whole
+    std::vector<bool> read_;           // by segment: read whole
+    std::vector<Segment> segments_;    // by segment, in order
+    bool ended_ = false;               // no frame comes any more
+    bool abandoned_ = false;           // and those in the ring are not wanted
     std::string error_;
+
+    unsigned encoderThreads_ = 1;     // each encoder's threads
+    std::uint64_t ringSegments_ = 2;  // segments' worth of frames the ring holds
+    std::vector<std::thread> encoders_;
 };
 
 }  // namespace

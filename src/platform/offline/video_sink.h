@@ -1,6 +1,6 @@
-// A recording straight into a video file through the ffmpeg program: frames
-// piped as raw RGB at 320x200 for ffmpeg to make square pixels of, the music beside them,
-// and the file under its own name only once the run has ended well.
+// A recording straight into a video file through the ffmpeg program: the run
+// cut into segments that several encoders take side by side, the music beside
+// them, and the file under its own name only once the run has ended well.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,11 @@ struct VideoOptions {
     int scale = 4;     ///< every pixel a scale x scale square
     int fps = 0;       ///< output frame rate; 0: the native 70.0863 Hz, as an exact rational
 };
+
+/// Output frames per segment of a video: each segment is encoded on its own, side by
+/// side with others, and they are joined as encoded. Fixed, so the same export gives
+/// the same file on any machine.
+inline constexpr std::uint64_t videoSegmentFrames = 128;
 
 /// The sink behind --video. begin() fails with one line if ffmpeg is missing or the
 /// file's folder cannot be written; a run that fails or is stopped leaves no file
