@@ -570,7 +570,7 @@ async function devicePixels(browser, base, timeline) {
 }
 
 // The start card in a small window and on a phone.
-async function smallScreens(browser, base) {
+async function smallScreens(browser, base, timeline) {
   let page = await browser.newPage();
   await page.setViewport({ width: 300, height: 180 });
   await page.goto(`${base}vorla.html`, { waitUntil: "load" });
@@ -608,6 +608,25 @@ async function smallScreens(browser, base) {
   await screenshot(page, "phone-landscape-paused");
   check(tapped.paused, "on the phone a tap shows the bar and its button pauses the demo",
     `on the phone the bar's pause button left the page ${JSON.stringify({ paused: tapped.paused, state: tapped.state })}`);
+  const clear = await page.evaluate(() => {
+    const picture = document.getElementById("screen").getBoundingClientRect();
+    return { bottom: picture.bottom, bar: document.getElementById("bar").getBoundingClientRect().top };
+  });
+  check(clear.bottom <= clear.bar + 0.5, `on the phone the bar (from ${clear.bar.toFixed(1)} px down) leaves the picture clear`,
+    `on the phone the bar, from ${clear.bar.toFixed(1)} px down, covers the picture down to ${clear.bottom.toFixed(1)} px`);
+  // A finger beside a scene's mark, not on its line, still goes to the scene's start.
+  const scene = 4;
+  const mark = await page.$$eval("#marks span.scene", (marks, n) => {
+    const r = marks[n - 1].getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, scene);
+  await page.touchscreen.tap(mark.x + 6, mark.y);
+  const start = timeline.find((t) => t.scene === scene).frame;
+  await waitFor(page, (v) => v.refresh === start, `refresh ${start} from the mark`, 10000);
+  await sleep(200);
+  const at = await canvasIsRecorded(page, timeline, "a tap beside a mark");
+  check(at.refresh === start && at.where, `on the phone a tap 6 px beside scene ${scene}'s mark went to ${at.where}, the recorder's frame`,
+    `on the phone a tap beside scene ${scene}'s mark shows refresh ${at.refresh}, not ${start}`);
   await page.close();
 }
 
@@ -748,7 +767,7 @@ async function main() {
     await latencyRuns(browser, base);
     await insecureLoad(browser, portNumber);
     await devicePixels(browser, base, timeline);
-    await smallScreens(browser, base);
+    await smallScreens(browser, base, timeline);
     await checkInspector({ browser, base, timeline, recordingDir, readFrame: recordedFrame, chooseRefresh, pass, fail });
   } finally {
     if (browser) await browser.close();

@@ -345,16 +345,23 @@
 
   // The screen: the largest whole factor of 320x200 in device pixels that fits,
   // placed on whole device pixels, so that every picture pixel is the same
-  // number of device pixels across and down.
+  // number of device pixels across and down. Centred, unless the control bar
+  // would then cover its bottom (a phone on its side, a short window): then it
+  // stands on the bar, as far as the stage allows, whether the bar shows or not.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.round(stage.clientWidth * ratio);
     const height = Math.round(stage.clientHeight * ratio);
     const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+    const pictureHeight = canvas.height * scale;
+    const barCovers = bar.hidden ? 0 : stage.getBoundingClientRect().bottom - bar.getBoundingClientRect().top;
+    const free = height - Math.max(0, Math.ceil(barCovers * ratio));
+    let top = Math.floor((height - pictureHeight) / 2);
+    if (top + pictureHeight > free) top = free - pictureHeight;
     canvas.style.width = (canvas.width * scale) / ratio + "px";
-    canvas.style.height = (canvas.height * scale) / ratio + "px";
+    canvas.style.height = pictureHeight / ratio + "px";
     canvas.style.left = Math.max(0, Math.floor((width - canvas.width * scale) / 2)) / ratio + "px";
-    canvas.style.top = Math.max(0, Math.floor((height - canvas.height * scale) / 2)) / ratio + "px";
+    canvas.style.top = Math.max(0, top) / ratio + "px";
   }
   // The stage narrows when a panel opens beside it (the inspector), not only with the window.
   if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
