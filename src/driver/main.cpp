@@ -31,6 +31,7 @@
 namespace {
 
 constexpr int usageExitCode = 2;
+constexpr unsigned minimumCoresForSegments = 3;
 
 // The demo on target, over the span the options ask for.
 int run(const platform::Machine& target, const driver::Options& options) {
@@ -46,7 +47,9 @@ std::uint64_t recordedEnd(const driver::Options& options) {
     return options.until.value_or(driver::wholeRunRefreshes);
 }
 
-// A recording's segments, one per core it may use: a single one for --stats, whose
+// A recording's segments: as many as --jobs asks, else one per core it may use from
+// three cores on (on two, one process with its writer threads does as well, and more
+// threads hold their share of a busy machine better); a single one for --stats, whose
 // table is of one run's passes.
 std::vector<platform::Span> recordingSpans(const driver::Options& options) {
     const int n = options.startScene;
@@ -54,8 +57,12 @@ std::vector<platform::Span> recordingSpans(const driver::Options& options) {
     // A scene begins on the refresh after the pass that hears its first point.
     const std::uint64_t from =
         options.at.value_or(n > 1 ? driver::firstRefreshOfRow(start.position, start.row) + 1 : 0);
-    const unsigned cores = options.stats ? 1 : platform::spareCores();
-    return platform::splitSpan(from, recordedEnd(options), options.until.value_or(0), cores,
+    const unsigned cores = platform::spareCores();
+    const unsigned segments = options.stats      ? 1
+                              : options.jobs > 0 ? static_cast<unsigned>(options.jobs)
+                              : cores >= minimumCoresForSegments ? cores
+                                                                 : 1;
+    return platform::splitSpan(from, recordedEnd(options), options.until.value_or(0), segments,
                                platform::minimumSegment);
 }
 

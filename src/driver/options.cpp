@@ -12,6 +12,7 @@ namespace driver {
 namespace {
 constexpr int maxScale = 16;
 constexpr int maxFps = 240;
+constexpr int maxJobs = 256;
 constexpr int defaultVideoScale = 4;  // 1280x800: sharp on a 1080p or larger screen
 
 // A whole number in [low, high] with nothing after it.
@@ -62,6 +63,7 @@ constexpr OptionRule rules[] = {
     {"--at", window | record | video},
     {"--until", record | video},
     {"--fps", video},
+    {"--jobs", record},
     {"--stats", window | record | video, Options::Mode::live, &Options::stats},
     {"--fullscreen", window, Options::Mode::live, &Options::fullscreen},
     {"--no-sound", window, Options::Mode::live, &Options::sound, false},
@@ -80,6 +82,7 @@ constexpr NumericOption numericOptions[] = {
     {"--scale", "a whole number", 1, maxScale, &Options::scale},
     {"--start", "a scene number", 1, sceneCount, &Options::startScene},
     {"--fps", "a whole number", 1, maxFps, &Options::fps},
+    {"--jobs", "a whole number", 1, maxJobs, &Options::jobs},
 };
 
 // A separate value that starts with '-' is taken for a forgotten value followed
@@ -172,9 +175,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         for (const OptionRule& r : rules) {
             if (name != r.name || (r.appliesTo & mode) != 0) continue;
             if (!modeOption.empty()) return fail(name + " does not apply to " + modeOption);
-            return fail(
-                name + " only applies to " +
-                std::string((r.appliesTo & record) != 0 ? "--record or --video" : "--video"));
+            const unsigned both = record | video;
+            return fail(name + " only applies to " +
+                        std::string((r.appliesTo & both) == both  ? "--record or --video"
+                                    : (r.appliesTo & record) != 0 ? "--record"
+                                                                  : "--video"));
         }
     }
     if (o.at && std::find(given.begin(), given.end(), "--start") != given.end())
@@ -213,6 +218,8 @@ const char* helpText() {
            "                      and DIR/timeline.csv, as fast as the machine allows (a\n"
            "                      folder used before may hold only an older recording);\n"
            "                      NNNNNN is the refresh's number in a whole run\n"
+           "  --jobs N            record in N processes at once, each a span of the run\n"
+           "                      (default: one per core from 3 cores on; 1: one process)\n"
            "  --video FILE        render to a video through ffmpeg, faster than real time:\n"
            "                      .mkv lossless (FFV1, FLAC), .mp4 for players (H.264, AAC);\n"
            "                      --scale N (default 4: 1280x800)\n"

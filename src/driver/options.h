@@ -22,6 +22,7 @@ struct Options {
     std::optional<std::uint64_t> at;  ///< --at TIME: the refresh the run begins at
     std::optional<std::uint64_t> until;  ///< --until TIME: the recording ends before it
     int fps = 0;         ///< --fps N for --video, frames per second; 0: the native refresh
+    int jobs = 0;        ///< --jobs N for --record, processes at once; 0: as the machine allows
     bool stats = false;  ///< --stats: per-scene frame costs on stderr at exit
 };
 

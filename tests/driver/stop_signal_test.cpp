@@ -3,12 +3,15 @@
 // was cut short, and leaves what it wrote valid.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/machine.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 
@@ -85,6 +88,59 @@ TEST(StopSignal, EverySignalStopsEveryModeThroughItsOwnShutdown) {
             std::filesystem::remove_all(out);
         }
     }
+}
+
+// The processes whose parent is pid.
+std::vector<int> childrenOf(int pid) {
+    std::vector<int> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the name may hold spaces, the last ')' ends it.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// A recording made in segments whose last segment is killed outright: the others stop,
+// the timeline and the music keep the refreshes before the first one missing, no
+// picture after them is left, and one line says which segment ended and how.
+TEST(StopSignal, ASegmentKilledEndsTheRecordingWithAValidPrefixAndOneLine) {
+    const std::string out = testing_support::freshOutputDir("killed-segment");
+    auto run = testing_support::startVorla({"--record", out, "--jobs", "3"}, {});
+    std::vector<int> segments;
+    while (!run->ended() && (segments.size() < 3 || linesIn(out + "/timeline.csv") < 3)) {
+        segments = childrenOf(run->pid());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(segments.size(), 3u) << "--jobs 3 records in three processes";
+    kill(segments.back(), SIGKILL);
+    const auto r = run->wait();
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("vorla: the process recording refreshes #"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" was ended by signal 9"), std::string::npos) << r.err;
+    const auto names = testing_support::filesIn(out);
+    const std::size_t rows = linesIn(out + "/timeline.csv") - 1;
+    EXPECT_EQ(rows, names.size() - 2) << "every picture left is in the timeline";
+    std::ifstream timeline(out + "/timeline.csv");
+    std::string line;
+    std::getline(timeline, line);
+    for (std::size_t n = 0; std::getline(timeline, line); ++n)
+        ASSERT_EQ(std::stoull(line), n) << "the timeline holds the run's first refreshes";
+    EXPECT_EQ(std::filesystem::file_size(out + "/audio.wav"),
+              44 + 4 * platform::refreshEndFrame(rows))
+        << "the music ends with the last refresh listed";
+    std::filesystem::remove_all(out);
 }
 
 }  // namespace

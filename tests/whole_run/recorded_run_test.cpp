@@ -128,6 +128,7 @@ TEST_F(WholeRun, EndsOnABlackFrameAndSilence) {
     EXPECT_TRUE(std::all_of(wav.end() - tailBytes, wav.end(), [](auto b) { return b == 0; }));
 }
 
+// The second run is recorded in two segments, the first as the machine's cores allow.
 TEST_F(WholeRun, TwoRunsWriteIdenticalFiles) {
     const Recording again = readRecording(VORLA_WHOLE_RUN_AGAIN_DIR);
     ASSERT_EQ(again.timeline.size(), run->timeline.size());

@@ -1,8 +1,9 @@
-// A recording made in segments, one process per core, holds the files of one
-// made in a single process, byte for byte. The suite's whole run is itself
-// recorded in segments on any machine with two cores or more, so the committed
-// digests check it; here the same run on one core, and spans split in two and
-// three, are compared with it file by file.
+// A recording made in segments, one process each, holds the files of one made
+// in a single process, byte for byte. The suite's whole run is recorded in
+// segments on a machine with three cores or more and again in two
+// (tests/CMakeLists.txt), so the committed digests check them; here the same
+// run in one process, and spans in two and three segments, are compared with
+// it file by file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,8 +31,8 @@ std::vector<std::string> lines(const std::string& path) {
 
 struct Case {
     const char* what;
-    std::vector<std::string> span;  // the options that choose it
-    int cores;                      // the processes it is recorded in
+    std::vector<std::string> options;  // the span, and the processes it is recorded in
+    int cores;                         // the cores it may run on; 0: all of ours
 };
 
 TEST(SegmentedRecording, HoldsTheFilesOfTheWholeRunForItsSpanOnAnyNumberOfCores) {
@@ -40,14 +41,15 @@ TEST(SegmentedRecording, HoldsTheFilesOfTheWholeRunForItsSpanOnAnyNumberOfCores)
     ASSERT_GT(wholeTimeline.size(), 1u) << "no recorded run in " << whole;
     const std::string wholeAudio = contents(whole + "/audio.wav");
     const Case cases[] = {
-        {"the whole run in one process", {}, 1},
-        {"positions 8 to 11 in three", {"--at", "8/0", "--until", "12/0"}, 3},
-        {"the fifth scene on, in two", {"--start", "5"}, 2},
+        {"the whole run in one process", {"--jobs", "1"}, 0},
+        {"positions 8 to 11 in three", {"--at", "8/0", "--until", "12/0", "--jobs", "3"}, 0},
+        {"the fifth scene on, in two", {"--start", "5", "--jobs", "2"}, 0},
+        {"the fifth scene on, one process per core of three", {"--start", "5"}, 3},
     };
     for (const Case& c : cases) {
         const std::string dir = testing_support::freshOutputDir("segmented");
         std::vector<std::string> args = {"--record", dir};
-        args.insert(args.end(), c.span.begin(), c.span.end());
+        args.insert(args.end(), c.options.begin(), c.options.end());
         testing_support::RunSettings settings;
         settings.cores = c.cores;
         const auto r = testing_support::runVorlaWith(args, settings);

@@ -30,6 +30,7 @@ namespace {
 constexpr int signalBase = 128;
 constexpr int progressEveryMs = 500;
 constexpr const char* clearToEnd = "\x1b[K";  // what a longer progress line left
+constexpr unsigned writersPerSegment = 1;
 // How long the segments have to stop once the recording cannot go on.
 constexpr std::chrono::seconds stopWait{5};
 // How a segment says that it was stopped (the recorder's line), not that it failed.
@@ -133,7 +134,10 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
             auto s = std::make_unique<Segment>();
             s->span = span;
             failure = s->process.start([&](int fd) {
-                Recorder recorder(makeSpanSink(dir, fd), span.until == 0 ? end : span.until, false);
+                // A writer thread of its own: a segment that costs more than the others
+                // (the object scenes do) takes up a core that one done early has left.
+                Recorder recorder(makeSpanSink(dir, fd, writersPerSegment),
+                                  span.until == 0 ? end : span.until, false);
                 return runSpan({&recorder.display(), &recorder.sound(), &recorder.clock()}, span);
             });
             if (!failure.empty()) break;
