@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -326,6 +327,8 @@ class VideoSink final : public FrameSink {
                 }
                 if (!encodeSegment(number, record, planes)) return;
             }
+        } catch (const std::bad_alloc&) {
+            fail("out of memory");
         } catch (const std::exception& e) {
             fail("cannot go on: " + std::string(e.what()));
         }
