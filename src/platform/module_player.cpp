@@ -75,8 +75,7 @@ std::string ModulePlayer::start() {
     playing_ = true;
     rows_.clear();
     rows_.reserve(tapeRows);
-    tape_.clear();
-    tape_.reserve(tapeFramesReserved);
+    tape_.clear(tapeFramesReserved);
     refreshesOnTape_ = 0;
     read_ = 0;
     tick_.clear();
@@ -133,7 +132,7 @@ void ModulePlayer::renderRefresh() {
         if (tickUsed_ >= tick_.size()) renderTick();
         const std::size_t n =
             std::min<std::size_t>(end - tape_.size(), (tick_.size() - tickUsed_) / 2);
-        for (std::size_t i = 0; i < n; ++i) tape_.push_back(tick_[tickUsed_ + 2 * i]);
+        for (std::size_t i = 0; i < n; ++i) tape_.push(tick_[tickUsed_ + 2 * i]);
         tickUsed_ += 2 * n;
     }
     if (schedule_ != nullptr) {
@@ -203,8 +202,8 @@ void ModulePlayer::render(std::span<std::int16_t> out) {
         return;
     }
     renderTo(read_ + frames);
-    const std::int16_t* from = tape_.data() + read_;
-    for (std::size_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = from[i];
+    tape_.read(read_, frames, out.data(), 2);
+    for (std::size_t i = 0; i < frames; ++i) out[2 * i + 1] = out[2 * i];
     read_ += frames;
 }
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sample_tape.h"
+
 namespace platform {
 
 /// Order position and row of the song.
@@ -107,7 +109,7 @@ class ModulePlayer {
     std::vector<std::int16_t> tick_;  // the current tick's samples, interleaved
     std::size_t tickUsed_ = 0;        // of tick_, in samples
     // With every channel centred, left and right are the same sample: the tape keeps one.
-    std::vector<std::int16_t> tape_;
+    SampleTape tape_;
     std::uint64_t refreshesOnTape_ = 0;
     std::vector<RowStart> rows_;  // every row start on the tape, in order
     std::uint64_t read_ = 0;      // the reading position, in sample frames
