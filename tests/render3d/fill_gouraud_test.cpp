@@ -189,55 +189,29 @@ TEST(FillGouraudTriangle, ColumnNeverWrittenOnASpanPastTheRightEdge) {
 
 TEST(FillGouraudTriangle, MatchesTheRowByRowLoopOnRandomTriangles) {
     ScreenBlocks blocks;
-    auto expected = std::make_unique<Block>();
     Random random(7);
-    // Large triangles, mostly clipped, and faces the size of an object's,
-    // whose spans of a few pixels end anywhere within a run of pixels.
-    for (const std::int32_t size : {1320, 24}) {
-        for (int trial = 0; trial < 3000; ++trial) {
-            const std::int32_t x = random.between(-500, 820 - size);
-            const std::int32_t y = random.between(-400, 600 - size);
-            Corners c;
-            for (FillVertex& v : c) {
-                v = corner(x + random.between(0, size), y + random.between(0, size),
-                           random.between(-300, 600));
-            }
-            const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
-            if (minY > 199 || maxY < 0) continue;
+    const int compared = compareOnRandomTriangles(
+        blocks, random,
+        [&random](std::int32_t x, std::int32_t y) {
+            return corner(x, y, random.between(-300, 600));
+        },
+        [&random](const Corners& c, int, Block& expected) {
             const std::int32_t step = random.between(-2000, 2000);
-            blocks.canvas().fill(0);
-            expected->fill(0);
             fillGouraudTriangle(c, step);
-            referenceGouraudFill(*expected, c, step);
-            ASSERT_TRUE(blocks.canvas().block == *expected)
-                << "size " << size << ", trial " << trial;
-        }
-    }
+            referenceGouraudFill(expected, c, step);
+        });
+    EXPECT_GT(compared, 2500);
 }
 
 TEST(FillGouraudTriangle, NeverWritesOutsideTheVisibleColumnsAndRows) {
     ScreenBlocks blocks;
     Random random(8);
-    const auto wild = [&random]() -> std::int32_t {
-        switch (random.between(0, 3)) {
-            case 0:
-                return random.between(-400, 700);
-            case 1:
-                return random.between(-100000, 100000);
-            case 2:
-                return random.between(-(1 << 24), 1 << 24);
-            default:
-                return random.any();
-        }
-    };
     // The shades are random, so a stray write would almost surely leave a
     // value other than the guard; two guards make sure of it.
     for (const std::uint8_t guard : {std::uint8_t{0x00}, std::uint8_t{0x5A}}) {
         blocks.canvas().fill(guard);
         for (int trial = 0; trial < 10000; ++trial) {
-            const Corners c = {corner(wild(), wild(), random.any()),
-                               corner(wild(), wild(), random.any()),
-                               corner(wild(), wild(), random.any())};
+            const Corners c = wildTriangle(random);
             fillGouraudTriangle(c, random.any());
             if (trial % 500 == 0) {
                 ASSERT_TRUE(blocks.canvas().untouchedOffScreen(guard)) << trial;

@@ -206,56 +206,29 @@ TEST(FillTexturedTriangle, SpanAndTexelCases) {
 
 TEST(FillTexturedTriangle, MatchesTheRowByRowLoopOnRandomTriangles) {
     ScreenBlocks blocks;
-    auto expected = std::make_unique<Block>();
     Random random(5);
-    // Large triangles, mostly clipped, and faces the size of an object's,
-    // whose spans of a few pixels end anywhere within a run of pixels.
-    for (const std::int32_t size : {1320, 24}) {
-        for (int trial = 0; trial < 3000; ++trial) {
-            const std::int32_t x = random.between(-500, 820 - size);
-            const std::int32_t y = random.between(-400, 600 - size);
-            Corners c;
-            for (FillVertex& v : c) {
-                v = corner(x + random.between(0, size), y + random.between(0, size),
-                           random.between(-400, 400), random.between(-400, 400));
-            }
-            const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
-            if (minY > 199 || maxY < 0) continue;  // the filler's precondition
+    const int compared = compareOnRandomTriangles(
+        blocks, random,
+        [&random](std::int32_t x, std::int32_t y) {
+            const std::int32_t u = random.between(-400, 400);
+            const std::int32_t v = random.between(-400, 400);
+            return corner(x, y, u, v);
+        },
+        [&](const Corners& c, int trial, Block& expected) {
             const std::int32_t area = trial % 10 == 0 ? random.between(-5000, 5000) : areaOf(c);
             const auto origin = static_cast<std::uint16_t>(random.between(0, 65535));
-            blocks.canvas().fill(0);
-            expected->fill(0);
             fillTexturedTriangle(c, area, origin);
-            referenceTexturedFill(*expected, blocks.atlas(), c, area, origin);
-            ASSERT_TRUE(blocks.canvas().block == *expected)
-                << "size " << size << ", trial " << trial;
-        }
-    }
-}
-
-// Corner coordinates from small to the whole 32-bit range, as projection with
-// divisor 1 produces for vertices behind the viewer.
-std::int32_t wildCoordinate(Random& random) {
-    switch (random.between(0, 3)) {
-        case 0:
-            return random.between(-400, 700);
-        case 1:
-            return random.between(-100000, 100000);
-        case 2:
-            return random.between(-(1 << 24), 1 << 24);
-        default:
-            return random.any();
-    }
+            referenceTexturedFill(expected, blocks.atlas(), c, area, origin);
+        });
+    // About 2,800 reach the screen: nearly all the large ones, a quarter of the small.
+    EXPECT_GT(compared, 2500);
 }
 
 TEST(FillTexturedTriangle, NeverWritesOutsideTheVisibleColumnsAndRows) {
     ScreenBlocks blocks;
     Random random(6);
     for (int trial = 0; trial < 20000; ++trial) {
-        Corners c;
-        for (FillVertex& v : c) {
-            v = corner(wildCoordinate(random), wildCoordinate(random), random.any(), random.any());
-        }
+        const Corners c = wildTriangle(random);
         fillTexturedTriangle(c, trial % 2 ? areaOf(c) : random.any(), 0);
         if (trial % 500 == 0) {
             ASSERT_TRUE(blocks.canvas().untouchedOffScreen(0)) << "trial " << trial;

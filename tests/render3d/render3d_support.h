@@ -2,6 +2,8 @@
 // seeded random source and the bookkeeping of which pixels a draw wrote.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -80,6 +82,82 @@ class Random {
   private:
     std::uint64_t state_;
 };
+
+/// A corner coordinate from small to the whole 32-bit range, as projection
+/// with divisor 1 produces for vertices behind the viewer.
+inline std::int32_t wildCoordinate(Random& random) {
+    switch (random.between(0, 3)) {
+        case 0:
+            return random.between(-400, 700);
+        case 1:
+            return random.between(-100000, 100000);
+        case 2:
+            return random.between(-(1 << 24), 1 << 24);
+        default:
+            return random.any();
+    }
+}
+
+/// A triangle anywhere in the 32-bit plane, with any u, v and shade at its corners.
+inline render3d::Corners wildTriangle(Random& random) {
+    render3d::Corners c;
+    for (render3d::FillVertex& v : c) {
+        // One draw after another, in this order: a call's arguments may be
+        // evaluated in any order, and the triangles would differ with the compiler.
+        const std::int32_t x = wildCoordinate(random);
+        const std::int32_t y = wildCoordinate(random);
+        const std::int32_t u = random.any();
+        const std::int32_t w = random.any();
+        const std::int32_t shade = random.any();
+        v = {x, y, u, w, shade};
+    }
+    return c;
+}
+
+/// Compares a filler with its row-by-row reference on random triangles: 3000
+/// large ones, mostly clipped, then 3000 the size of an object's faces, whose
+/// spans of a few pixels end anywhere within a run of pixels. cornerAt(x, y)
+/// makes a corner at (x, y) with values of its own drawn from random; each
+/// triangle that meets the fillers' precondition (top row at most 199, bottom
+/// row at least 0) goes to fillBoth(corners, trial, expected), which fills it
+/// into the canvas with the filler and into expected with the reference, both
+/// over the same patterned picture (so that a pixel put back wrong shows).
+/// Returns the triangles compared, stopping at the first that differs.
+template <typename CornerAt, typename FillBoth>
+int compareOnRandomTriangles(ScreenBlocks& blocks, Random& random, CornerAt cornerAt,
+                             FillBoth fillBoth) {
+    auto expected = std::make_unique<Block>();
+    int compared = 0;
+    for (const std::int32_t size : {1320, 24}) {
+        for (int trial = 0; trial < 3000; ++trial) {
+            // The corners lie in a square of `size` pixels from (x, y), placed
+            // so that it reaches the screen in most trials.
+            const std::int32_t x = random.between(-500, 820 - size);
+            const std::int32_t y = random.between(-400 - size / 2, 600 - size / 2);
+            render3d::Corners c;
+            for (render3d::FillVertex& v : c) {
+                const std::int32_t cx = x + random.between(0, size);
+                const std::int32_t cy = y + random.between(0, size);
+                v = cornerAt(cx, cy);
+            }
+            const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y});
+            if (minY > 199 || maxY < 0) continue;  // the fillers' precondition
+            Block& canvas = blocks.canvas().block;
+            for (std::size_t i = 0; i < canvas.size(); ++i) {
+                canvas[i] = static_cast<std::uint8_t>(i * 37 + static_cast<std::size_t>(trial));
+            }
+            *expected = canvas;
+            fillBoth(c, trial, *expected);
+            if (canvas != *expected) {
+                ADD_FAILURE() << "size " << size << ", trial " << trial
+                              << ": the filler and the reference differ";
+                return compared;
+            }
+            ++compared;
+        }
+    }
+    return compared;
+}
 
 /// Twice the signed screen area of the corners in the order given.
 inline std::int32_t areaOf(const render3d::Corners& c) {
