@@ -21,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/module_player.h"
 #include "support/virtual_sound_clock.h"
+#include "video/display_tap.h"
 
 namespace {
 
@@ -124,5 +125,21 @@ void WorstSeekInScene(benchmark::State& state) {
     state.counters["worst_pct"] = 100.0 * longest / refreshPeriod;
 }
 BENCHMARK(WorstSeekInScene)->DenseRange(1, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The inspector's first opening: the seek it asks for replays the whole run with
+// drawing off for the curve of its fade and flash, then lands on the refresh shown.
+void SeekWithLevelSurvey(benchmark::State& state) {
+    SeekRunner& demo = runner();
+    const std::uint64_t target = driver::sceneStart(4) + 200;
+    const std::uint64_t away = driver::sceneStart(2);
+    for (auto _ : state) {
+        demo.seekTo(away);
+        video::levelSurvey.levels.clear();
+        video::levelSurvey.wanted = true;
+        state.SetIterationTime(demo.seekTo(target));
+    }
+    state.counters["refreshes"] = static_cast<double>(video::levelSurvey.levels.size());
+}
+BENCHMARK(SeekWithLevelSurvey)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "data/song.h"
 #include "driver/frame_clock.h"
 #include "driver/frame_stats.h"
+#include "driver/level_survey.h"
 #include "driver/run_state.h"
 #include "driver/scene_table.h"
 #include "driver/seek.h"
@@ -65,6 +66,7 @@ void playScenes() {
             return;
         } catch (const RunUnwind& unwind) {
             if (unwind.why == RunUnwind::Why::stop) return;
+            surveyLevelsIfWanted();
             first = restoreForSeek(pendingSeek());
         }
     }

@@ -8,6 +8,7 @@
 #include "driver/frame_stats.h"
 #include "driver/seek.h"
 #include "music/music.h"
+#include "video/display_tap.h"
 #include "video/screen.h"
 
 namespace driver {
@@ -44,6 +45,7 @@ bool replayStep() {
     const music::PlayerInfo info = music::songAt(latest.index);
     latest.position = info.position;
     latest.row = info.row;
+    if (video::displayTap != nullptr) video::displayTap->refreshReplayed(latest);
     drawing = latest.index + passesDrawnBeforeSeek >= replay.target;
     if (latest.index < replay.target) return false;
     replay.active = false;
@@ -58,11 +60,13 @@ bool replayStep() {
 
 // A seek asked for at the refresh just shown: carried on from here when the run is
 // exactly a whole run's and the target lies ahead in reach, else begun again from a
-// scene's start by unwinding to runDemo. A catch-up leaves the music playing.
+// scene's start by unwinding to runDemo. A catch-up leaves the music playing. A
+// viewer's seek while a survey of the whole run is wanted begins again from a
+// scene's start, where the survey is made.
 void beginSeek(std::uint64_t target, bool catchUp = false) {
     catchingUp = catchUp;
     if (!catchUp) music::holdPlayback();
-    if (continuesTo(target, latest.index)) {
+    if (continuesTo(target, latest.index) && (catchUp || !video::levelSurvey.wanted)) {
         replay = {true, latest.index + 1, target};
         drawing = latest.index + passesDrawnBeforeSeek >= target;
         return;

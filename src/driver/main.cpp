@@ -90,17 +90,22 @@ int recordSpan(const platform::Machine& target, const driver::Options& options,
 }
 
 // The window's I: the inspector's capture armed while open, told as a summary
-// and drawn as the wireframe.
+// with the run's fade and flash, and drawn as the wireframe.
 class WindowInspector final : public platform::InspectorView {
   public:
     void setOpen(bool open) override {
         if (open) {
             inspect::arm();
+            inspect::wantRunLevels();
         } else {
             inspect::disarm();
         }
     }
-    std::string summary() override { return inspect::summaryText(inspect::shown()); }
+    std::string summary() override {
+        const inspect::ShownCapture& shown = inspect::shown();
+        return inspect::summaryText(shown) +
+               (shown.valid ? inspect::curveText(inspect::runLevels(), shown.info.index) : "");
+    }
     std::vector<platform::OverlayLine> overlay() override {
         std::vector<platform::OverlayLine> lines;
         for (const inspect::Segment& s : inspect::wireframe(inspect::shown()))

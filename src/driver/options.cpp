@@ -202,7 +202,7 @@ const char* helpText() {
            "                      volume down and up, Alt+Enter toggles full screen, F12\n"
            "                      saves a screenshot (vorla-DATE-TIME.png in the current\n"
            "                      directory), I opens the inspector (each pass told on\n"
-           "                      the terminal and its wireframe drawn over the picture)\n"
+           "                      the terminal, its wireframe drawn in a window beside)\n"
            "  --scale N           pixel size 1..16 in the window (default: the largest that\n"
            "                      fits) or in a video (default 4)\n"
            "  --fullscreen        start in full screen\n"

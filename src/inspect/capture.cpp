@@ -127,7 +127,7 @@ class Capture final : public render3d::MeshTap,
                 shownTables_ = tablesVersion_;
             }
         }
-        shown_.valid = true;
+        shown_.valid = presentations_ != armedAt_;
         shown_.info = info;
         ++shown_.refreshesShown;
         shown_.loaded = video::loadedPalette;
@@ -137,8 +137,6 @@ class Capture final : public render3d::MeshTap,
         shown_.flashLevel = flashing_ ? flashLevel_ : std::int16_t{0};
         shown_.flashing = flashing_;
         flashing_ = false;
-        const std::size_t row = info.position * rowsPerPosition + info.row;
-        if (row < songRows) levels_[row] = {shown_.fadeLevel, shown_.flashLevel};
         shown_.passesTimed = std::min(costCount_, passesKept);
         std::array<double, passesKept> sorted = costs_;
         const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(shown_.passesTimed);
@@ -149,7 +147,19 @@ class Capture final : public render3d::MeshTap,
         timing_ = true;
     }
 
+    // Replayed passes draw too (a seek draws the last few before its refresh): what
+    // each of them saw is the refresh the replay reached before it.
+    void refreshReplayed(const video::RefreshInfo& info) override { lastShown_ = info; }
+
     void arm() {
+        // What was captured before is of another moment: the capture is valid again
+        // from the first picture presented while armed.
+        if (!armed()) {
+            shown_.valid = false;
+            drawing_.meshCount = 0;
+            drawing_.lookup.drawn = false;
+            armedAt_ = presentations_;
+        }
         render3d::meshTap = this;
         effects::lookupTap = this;
         video::displayTap = this;
@@ -164,15 +174,14 @@ class Capture final : public render3d::MeshTap,
     bool armed() const { return video::displayTap == this; }
 
     const ShownCapture& shown() const { return shown_; }
-    const std::array<RowLevels, songRows>& levels() const { return levels_; }
 
   private:
     PassCapture drawing_;   // the pass being drawn
     PassCapture onScreen_;  // the pass whose picture was presented last
     std::uint64_t presentations_ = 0;
     std::uint64_t shownPresentation_ = 0;
+    std::uint64_t armedAt_ = 0;  // presentations_ when last armed
     ShownCapture shown_;
-    std::array<RowLevels, songRows> levels_{};
     std::int16_t flashLevel_ = 0;
     bool flashing_ = false;
     using Clock = std::chrono::steady_clock;
@@ -214,8 +223,12 @@ const ShownCapture& shown() {
     return capture().shown();
 }
 
-const std::array<RowLevels, songRows>& levelsByRow() {
-    return capture().levels();
+void wantRunLevels() {
+    if (video::levelSurvey.levels.empty()) video::levelSurvey.wanted = true;
+}
+
+const std::vector<video::RefreshLevels>& runLevels() {
+    return video::levelSurvey.levels;
 }
 
 const video::Block& atlas() {

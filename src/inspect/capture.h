@@ -13,6 +13,7 @@
 #include "effects/lookup_renderers.h"
 #include "effects/lookup_tap.h"
 #include "render3d/geometry.h"
+#include "video/display_tap.h"
 #include "video/formats.h"
 
 namespace inspect {
@@ -61,7 +62,7 @@ struct PassCapture {
 
 /// The refresh being shown and the pass that drew its picture.
 struct ShownCapture {
-    bool valid = false;  ///< a refresh has been shown since the capture was armed
+    bool valid = false;  ///< a picture drawn while armed has been shown since the capture was armed
     video::RefreshInfo info{};
     std::uint64_t refreshesShown = 0;  ///< refreshes shown since the capture was armed
     PassCapture pass;                  ///< the pass whose picture is in videoMemory
@@ -82,16 +83,6 @@ struct ShownCapture {
 /// Passes whose cost the median is taken over: about a second of refreshes.
 inline constexpr std::size_t passesKept = 70;
 
-/// Song rows of the whole run, as order position * 64 + row.
-inline constexpr std::size_t rowsPerPosition = 64;
-inline constexpr std::size_t songRows = 19 * rowsPerPosition;
-
-/// The levels shown at one song row (the last refresh of that row); -1: not seen yet.
-struct RowLevels {
-    std::int16_t fade = -1;
-    std::int16_t flash = -1;
-};
-
 /// Sets the taps: from now on every pass is captured. Idempotent.
 void arm();
 
@@ -103,8 +94,13 @@ bool armed();
 /// The capture of the latest refresh shown while armed.
 const ShownCapture& shown();
 
-/// fade and flash levels per song row, for the rows shown while armed.
-const std::array<RowLevels, songRows>& levelsByRow();
+/// Asks the run for the fade and flash of each of its refreshes (see runLevels), unless
+/// they are known: the run's next seek to a scene's start replays it whole first.
+void wantRunLevels();
+
+/// The song point, fade and flash of every refresh of a whole run (index: refresh), as
+/// the run found them; empty until a seek has followed wantRunLevels.
+const std::vector<video::RefreshLevels>& runLevels();
 
 /// The texture atlas every textured pass samples (set up once, never changed after).
 const video::Block& atlas();

@@ -37,7 +37,54 @@ std::string meshLine(const MeshCapture& m) {
                           m.pose.angleZ, m.pose.dz);
 }
 
+// A level that stands still this many refreshes inside a ramp (the final fade steps
+// once a song row) still belongs to it.
+constexpr std::uint64_t rampPause = 8;
+
+// "  NAME over the run: a->b #x-#y, ..." for one level of every refresh.
+std::string rampsLine(const char* name, const std::vector<video::RefreshLevels>& levels,
+                      std::int16_t video::RefreshLevels::*level) {
+    std::string line = printed("  %s over the run:", name);
+    const std::size_t n = levels.size();
+    int ramps = 0;
+    std::size_t k = 1;
+    while (k < n) {
+        if (levels[k].*level == levels[k - 1].*level) {
+            ++k;
+            continue;
+        }
+        // A ramp begins at k - 1 and goes on while the level keeps its direction.
+        const bool up = levels[k].*level > levels[k - 1].*level;
+        const std::size_t first = k - 1;
+        std::size_t last = k;
+        for (std::size_t j = k + 1; j < n && j <= last + rampPause; ++j) {
+            const int step = levels[j].*level - levels[j - 1].*level;
+            if (step != 0 && (step > 0) != up) break;
+            if (step != 0) last = j;
+        }
+        line += printed("%s %d->%d #%zu-#%zu", ramps == 0 ? "" : ",", levels[first].*level,
+                        levels[last].*level, first, last);
+        ++ramps;
+        k = last + 1;
+    }
+    if (ramps == 0) line += printed(" %d throughout", n > 0 ? levels[0].*level : 0);
+    return line + "\n";
+}
+
 }  // namespace
+
+std::string curveText(const std::vector<video::RefreshLevels>& levels, std::uint64_t now) {
+    if (levels.empty())
+        return "  fade and flash over the run: not known yet (found at the next seek)\n";
+    std::string out = rampsLine("fade", levels, &video::RefreshLevels::fade) +
+                      rampsLine("flash", levels, &video::RefreshLevels::flash);
+    if (now < levels.size()) {
+        out +=
+            printed("  at #%llu of %zu: fade %d, flash %d\n", static_cast<unsigned long long>(now),
+                    levels.size(), levels[now].fade, levels[now].flash);
+    }
+    return out;
+}
 
 std::string summaryText(const ShownCapture& c) {
     if (!c.valid) return "inspector: nothing captured yet; the next picture shown fills it\n";

@@ -15,6 +15,12 @@ namespace inspect {
 /// or the lookup render with its scroll), the fade and flash, and the pass cost.
 std::string summaryText(const ShownCapture& capture);
 
+/// The fade level and flash over the whole run as numbers: each ramp of either as "from
+/// -> to over #first-#last" (refresh numbers; steps a few refreshes apart are one ramp),
+/// then their values at refresh `now`. One line saying they are not known yet when
+/// levels is empty.
+std::string curveText(const std::vector<video::RefreshLevels>& levels, std::uint64_t now);
+
 /// One line over the 320x200 picture, in picture pixels, with its colour (0xRRGGBB).
 struct Segment {
     std::int32_t x0, y0, x1, y1;

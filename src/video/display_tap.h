@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "video/formats.h"
 
@@ -24,9 +25,30 @@ class DisplayTap {
     virtual void passEnded() = 0;
     /// A refresh is about to show videoMemory through loadedPalette; info as recorded.
     virtual void refreshShown(const RefreshInfo& info) = 0;
+    /// A seek's replay has reached the refresh info without showing it: its pass runs
+    /// next, and the levels and palettes are those the pass before it left.
+    virtual void refreshReplayed(const RefreshInfo& info) = 0;
 };
 
 /// The tap in use, or nullptr (nothing is told).
 extern DisplayTap* displayTap;
+
+/// What a whole run shows at one refresh: the song point, the fade level and the
+/// tunnels' flash (0..64 each) with which the palette of its picture was loaded.
+struct RefreshLevels {
+    std::uint16_t position = 0, row = 0;
+    std::int16_t fade = 0;
+    std::int16_t flash = 0;
+};
+
+/// The levels of every refresh of a whole run, for an inspector's curve. An inspector
+/// sets `wanted`; the run's next seek that begins again from a scene's start first
+/// replays the whole run with drawing off (so nothing shown or heard changes), fills
+/// `levels` (index: refresh) and clears `wanted`.
+struct LevelSurvey {
+    bool wanted = false;
+    std::vector<RefreshLevels> levels;
+};
+extern LevelSurvey levelSurvey;
 
 }  // namespace video

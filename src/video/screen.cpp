@@ -19,6 +19,7 @@ Block* atlasBuffer = nullptr;
 Block* workBufferB = nullptr;
 Block* renderTarget = nullptr;
 DisplayTap* displayTap = nullptr;
+LevelSurvey levelSurvey;
 
 namespace {
 constexpr std::size_t clearVideoBytes = 65532;  // faithful: the last 4 bytes of the block are kept

@@ -74,4 +74,34 @@ TEST_F(LiveWindow, SpacePausesTheKeysMoveThroughTheRunAndMinusAndPlusStepTheVolu
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST_F(LiveWindow, IOpensTheInspectorInAWindowBesideThePictureAndTellsThePassOnTheTerminal) {
+    auto run = testing_support::startVorla({"--no-sound", "--scale", "1", "--at", "0:50"},
+                                           {display.env(), "", -1});
+    const std::string window = display.awaitWindow("^vorla");
+    ASSERT_NE(window, "") << run->wait(1).err;
+    display.xdotool({"mousemove", "--window", window, "10", "10"});
+    display.xdotool({"key", "space"});
+    ASSERT_EQ(display.awaitWindow("^vorla - .* scene 4 - paused"), window);
+    // Opened on a paused moment, it goes again to the refresh shown to capture its pass.
+    display.xdotool({"key", "i"});
+    const std::string inspector = display.awaitWindow("^vorla inspector");
+    EXPECT_NE(inspector, "");
+    EXPECT_NE(inspector, window);
+    // Closed with I again, pressed in its own window: it goes, the demo's stays and
+    // plays on. (With no window manager, focus is given as a click would give it.)
+    display.xdotool({"windowfocus", "--sync", inspector});
+    display.xdotool({"key", "i"});
+    display.xdotool({"windowfocus", "--sync", window});
+    display.xdotool({"key", "space"});
+    EXPECT_EQ(display.awaitWindow("^vorla$"), window);
+    EXPECT_NE(display.xdotool({"search", "--name", "^vorla inspector"}).exitCode, 0)
+        << "the inspector's window is gone";
+    display.xdotool({"key", "Escape"});
+    const auto r = run->wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("inspector: scene 4 (twin objects)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("mapped mesh: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fade over the run: 64->0 #35-#99"), std::string::npos) << r.out;
+}
+
 }  // namespace

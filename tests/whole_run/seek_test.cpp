@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "platform/module_player.h"
 #include "support/png_files.h"
 #include "support/virtual_sound_clock.h"
+#include "support/whole_run_files.h"
 
 namespace {
 
@@ -65,54 +65,18 @@ class ScriptedViewer final : public platform::Display {
     int following_ = 0;
 };
 
-std::vector<std::string> wholeRunTimeline() {
-    std::ifstream in(std::string(VORLA_WHOLE_RUN_DIR) + "/timeline.csv");
-    std::vector<std::string> lines;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) lines.push_back(line.substr(line.find(',') + 1));
-    return lines;
-}
-
-std::vector<std::int16_t> wholeRunMusic() {
-    std::ifstream in(std::string(VORLA_WHOLE_RUN_DIR) + "/audio.wav", std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    const std::size_t header = 44;
-    std::vector<std::int16_t> samples(bytes.size() > header ? (bytes.size() - header) / 2 : 0);
-    std::copy_n(bytes.data() + header, samples.size() * 2, reinterpret_cast<char*>(samples.data()));
-    return samples;
-}
-
-std::string pngOf(std::uint64_t refresh) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(refresh));
-    return std::string(VORLA_WHOLE_RUN_DIR).append(name);
-}
+using testing_support::wholeRunTimeline;
 
 // Every refresh shown is the full recording's refresh of its number: picture, palette,
 // song point, scene and the music heard during it, sample for sample.
 void expectWholeRunRefreshes(const std::vector<Shown>& shown,
                              const std::vector<std::string>& timeline) {
-    const std::vector<std::int16_t> music = wholeRunMusic();
+    const std::vector<std::int16_t> music = testing_support::wholeRunMusic();
     for (const Shown& s : shown) {
-        const std::uint64_t k = s.info.index;
-        ASSERT_LT(k, timeline.size());
-        const std::string where = std::string("refresh ").append(std::to_string(k));
-        EXPECT_EQ(std::to_string(s.info.position) + "," + std::to_string(s.info.row) + "," +
-                      std::to_string(s.info.scene),
-                  timeline[k])
-            << where;
-        const testing_support::IndexedImage png = testing_support::readIndexedPng(pngOf(k));
-        ASSERT_EQ(png.indices.size(), s.pixels.size()) << where;
-        EXPECT_TRUE(png.indices == s.pixels) << "picture of " << where;
-        for (std::size_t i = 0; i < video::paletteBytes; ++i) {
-            ASSERT_EQ(png.palette[i], video::widenComponent(s.palette[i]))
-                << "palette of " << where;
-        }
-        const auto from = static_cast<std::size_t>(platform::refreshEndFrame(k)) * 2;
-        ASSERT_LE(from + s.music.size(), music.size()) << where;
-        EXPECT_TRUE(std::equal(s.music.begin(), s.music.end(), music.begin() + from))
-            << "music of " << where;
+        EXPECT_EQ(testing_support::differenceFromWholeRun(s.info, s.pixels, s.palette, s.music,
+                                                          timeline, music),
+                  "")
+            << "refresh " << s.info.index;
     }
 }
 

@@ -768,7 +768,7 @@ async function main() {
     await insecureLoad(browser, portNumber);
     await devicePixels(browser, base, timeline);
     await smallScreens(browser, base, timeline);
-    await checkInspector({ browser, base, timeline, recordingDir, readFrame: recordedFrame, chooseRefresh, pass, fail });
+    await checkInspector({ browser, base, timeline, recordingDir, readFrame: recordedFrame, chooseRefresh, pass, fail, screenshot });
   } finally {
     if (browser) await browser.close();
     server.kill();

@@ -6,7 +6,11 @@
 // tunnel redrawn from the captured tables, twist and atlas is the frame, a
 // hovered pixel's table entries lead to its colour, and the shadow mask
 // follows the rule of the two captured depth images. Steps back and forward
-// while paused must bring the capture of the refresh each lands on.
+// while paused must bring the capture of the refresh each lands on. The
+// capture is armed only while the panel is open, and the panel's curve of the
+// fade and flash holds the whole run: its song points are the recording's and
+// its levels make the recorded frames' palettes. On a phone held in landscape
+// the panel opens beside the picture.
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const widen = (v) => (v << 2) | (v >> 4);
@@ -33,6 +37,8 @@ function readStop(page, view) {
       image0: list(d.image0), image1: list(d.image1), image2: list(d.image2), mask: list(d.mask),
       mesh2: list(d.mesh2), faces2: d.faces2 ? d.faces2.length / 20 : 0,
       view: document.getElementById("inspector").dataset.view,
+      armed: window.vorlaInspector.armed(),
+      run: list(window.vorlaInspector.run), base: list(d.base),
     };
   }, view);
 }
@@ -69,7 +75,52 @@ function checkPicture(stop, frame, name, pass, fail) {
   else fail(`inspector at ${name}: captured picture differs in ${pictureOff} pixels, palette in ${paletteOff} bytes`);
 }
 
-export async function checkInspector({ browser, base, timeline, recordingDir, readFrame, chooseRefresh, pass, fail }) {
+// The palette a fade level and a flash make of the base palette (6-bit components) from
+// colour 1 on, as the tunnels load it: faded, then blended toward the inverse.
+function fadedAndFlashed(base, fade, flash) {
+  return base.map((c, i) => {
+    if (i < 3) return null;
+    const s = Math.floor((c * fade) / 64);
+    return Math.floor(((63 - s) * flash + s * (64 - flash)) / 64);
+  });
+}
+
+// The curve of the whole run against the recording: every refresh's song point, the
+// levels at the stop against its capture, and the palettes of the tunnel's frames where
+// the curve says it fades and flashes against what those levels make of the base palette.
+function checkCurve(stop, timeline, readFrame, pass, fail) {
+  const run = stop.run;
+  if (!run || run.length !== timeline.length * 4) {
+    fail(`inspector's curve: ${run ? run.length / 4 : "no"} refreshes, the recording has ${timeline.length}`);
+    return;
+  }
+  const offPoint = differing(timeline.length, (k) => run[4 * k] === timeline[k].position && run[4 * k + 1] === timeline[k].row);
+  if (offPoint === 0) pass(`inspector's curve: all ${timeline.length} refreshes of the run, at the recording's song points`);
+  else fail(`inspector's curve: ${offPoint} refreshes at another song point than the recording's`);
+  const k = stop.refresh;
+  if (run[4 * k + 2] === stop.info[3] && run[4 * k + 3] === stop.info[4])
+    pass(`inspector's curve at refresh ${k}: fade ${stop.info[3]}, flash ${stop.info[4]}, as captured`);
+  else fail(`inspector's curve at refresh ${k}: fade ${run[4 * k + 2]}, flash ${run[4 * k + 3]}; captured ${stop.info[3]}, ${stop.info[4]}`);
+  const inTunnel = (k) => timeline[k].scene === 3;
+  const picks = [
+    ["fading in", (k) => inTunnel(k) && run[4 * k + 2] > 0 && run[4 * k + 2] < 64],
+    ["flashing", (k) => inTunnel(k) && run[4 * k + 3] > 0 && run[4 * k + 3] < 64],
+  ];
+  for (const [what, wanted] of picks) {
+    const at = timeline.findIndex((_, k) => wanted(k));
+    if (at < 0) {
+      fail(`inspector's curve: no refresh of the first tunnel ${what}`);
+      continue;
+    }
+    const frame = readFrame(at);
+    const expected = fadedAndFlashed(stop.base, run[4 * at + 2], run[4 * at + 3]);
+    const off = differing(768, (i) => i < 3 || widen(expected[i]) === frame.palette[i]);
+    if (off === 0) pass(`inspector's curve: the first tunnel ${what} at refresh ${at} (fade ${run[4 * at + 2]}, flash ${run[4 * at + 3]}) makes the recorded palette`);
+    else fail(`inspector's curve: the first tunnel ${what} at refresh ${at}: the levels make a palette ${off} bytes off the recorded one`);
+  }
+}
+
+export async function checkInspector({ browser, base, timeline, recordingDir, readFrame, chooseRefresh, pass, fail, screenshot }) {
   const tunnel = chooseRefresh(timeline, 3, 0.3);
   const twin = chooseRefresh(timeline, 4, 0.05);
   const page = await browser.newPage();
@@ -78,11 +129,18 @@ export async function checkInspector({ browser, base, timeline, recordingDir, re
   try {
     await page.goto(`${base}vorla.html?start=3&inspect=${tunnel},${twin}`, { waitUntil: "load" });
     await page.click("#card");
+    await page.waitForFunction(() => window.vorla.frames > 20, { timeout: 60000 });
+    if (!(await page.evaluate(() => window.vorlaInspector.armed())))
+      pass("inspector closed: the capture is not armed while the demo plays");
+    else fail("inspector closed: the capture is armed while the demo plays");
 
     await stopAt(page, tunnel, 60000);
     let stop = await readStop(page, "polar");
     let frame = readFrame(stop.refresh);
     checkPicture(stop, frame, "the first tunnel", pass, fail);
+    if (stop.armed) pass("inspector open: the capture is armed");
+    else fail("inspector open: the capture is not armed");
+    checkCurve(stop, timeline, readFrame, pass, fail);
     // The twisted tunnel: row (angle + twist[distance]) mod 256, column distance mod 128.
     const redrawnOff = differing(frame.indices.length, (i) => {
       const d = stop.distance[i];
@@ -103,6 +161,9 @@ export async function checkInspector({ browser, base, timeline, recordingDir, re
     if (readout.includes(want) && readout.includes(`texel ${frame.indices[i]}, picture ${frame.indices[i]}`))
       pass(`inspector at the first tunnel: hovering pixel (${hx}, ${hy}) shows its table entries and its texel`);
     else fail(`inspector at the first tunnel: hovering pixel (${hx}, ${hy}) shows "${readout}"`);
+
+    await readStop(page, "palette");
+    if (screenshot) await screenshot(page, "inspector-palette");
 
     stop = await steps(page, stop, [[",", -1], [".", 1], [".", 1]], "polar", readFrame, pass, fail);
 
@@ -129,7 +190,45 @@ export async function checkInspector({ browser, base, timeline, recordingDir, re
     if (stop.mesh2 && stop.mesh2[10] === stop.faces2 && stop.faces2 > 0)
       pass(`inspector at the twin objects: ${stop.faces2} faces in painter's order of ${stop.mesh2[8]} tested`);
     else fail("inspector at the twin objects: the mapped draw's faces are missing");
+    await page.keyboard.press("i");
+    if (!(await page.evaluate(() => window.vorlaInspector.armed())))
+      pass("inspector closed again with I: the capture is no longer armed");
+    else fail("inspector closed again with I: the capture is still armed");
     await page.keyboard.press("Escape");
+  } finally {
+    await page.close();
+  }
+  await phoneLandscape({ browser, base, timeline, readFrame, chooseRefresh, pass, fail, screenshot });
+}
+
+// A phone held in landscape: the panel opens beside the picture, both on screen whole.
+async function phoneLandscape({ browser, base, timeline, readFrame, chooseRefresh, pass, fail, screenshot }) {
+  const twin = chooseRefresh(timeline, 4, 0.3);
+  const page = await browser.newPage();
+  page.on("pageerror", (e) => fail(`inspector page error on the phone: ${e.message}`));
+  try {
+    await page.emulate({
+      viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+      userAgent: "",
+    });
+    await page.goto(`${base}vorla.html?start=4&inspect=${twin}`, { waitUntil: "load" });
+    await page.tap("#card");
+    await stopAt(page, twin, 60000);
+    const stop = await readStop(page, "order");
+    checkPicture(stop, readFrame(stop.refresh), "the twin objects on a phone in landscape", pass, fail);
+    const layout = await page.evaluate(() => {
+      const box = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width };
+      };
+      return { screen: box("screen"), panel: box("inspector"), width: innerWidth, height: innerHeight };
+    });
+    const { screen, panel } = layout;
+    const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= layout.width + 0.5 && r.bottom <= layout.height + 0.5;
+    if (screen.right <= panel.left + 0.5 && inside(screen) && inside(panel) && screen.width >= 320)
+      pass(`inspector on a phone in landscape: the picture (${Math.round(screen.width)} px wide) and the panel side by side`);
+    else fail(`inspector on a phone in landscape: ${JSON.stringify(layout)}`);
+    if (screenshot) await screenshot(page, "inspector-phone");
   } finally {
     await page.close();
   }

@@ -1,7 +1,10 @@
 // The inspector panel: pause the demo anywhere and look inside the pass that
 // drew the picture. It only reads: the module's exports (src/platform/web/
 // inspector.cpp) hand over a copy of the capture of the refresh shown, and
-// every view is drawn from that copy. I or the "inspect" button opens it.
+// every view is drawn from that copy. I or the "inspect" button opens it. The
+// capture is armed only while the panel is open: opened on a paused moment, it
+// asks the demo to go again to the refresh shown, whose pass a seek replays
+// exactly, now with the capture armed.
 "use strict";
 
 (function () {
@@ -23,6 +26,9 @@
   let step = 0; // painter's stepper: faces drawn so far
   let playing = 0; // the stepper's timer, or 0
   let shownSince = 0; // refreshes shown since the panel last drew
+  let retaking = -1; // the refresh the panel asked the demo to go again to, until it is shown
+  let pendingStop = null; // a ?inspect= stop whose refresh is being taken again
+  let run = null; // the whole run's song point, fade and flash per refresh, 4 ints each
   // ?inspect=R,R,...: pause at each of those refreshes with the panel open (Space goes on).
   const stops = (new URLSearchParams(location.search).get("inspect") || "")
     .split(",").filter((s) => s !== "").map(Number).sort((a, b) => a - b);
@@ -526,41 +532,50 @@
         readout.textContent = `colour ${i}: loaded (${c(data.loaded)}), base (${c(data.base)}), work (${c(data.work)})` +
           ` of 63\n${usage(i)}\nfade level ${info[3]}` + (info[5] ? `, flash ${info[4]}` : "");
       });
-      // Two song rows a pixel: the 18 positions of the run side by side.
-      const curve = canvas(576, 140);
+      // The whole run, one refresh in every ~11 per pixel, with a tick where each order
+      // position begins.
+      const width = 576;
+      const curve = canvas(width, 140);
       curve.style.width = "100%";
-      curve.style.maxWidth = "576px";
+      curve.style.maxWidth = width + "px";
       const g = curve.getContext("2d");
       g.fillStyle = "#08080c";
-      g.fillRect(0, 0, 576, 140);
-      const levels = data.levels;
+      g.fillRect(0, 0, width, 140);
       const y = (v) => 124 - (v / 64) * 116;
-      for (let p = 0; p <= 18; p++) {
-        g.fillStyle = "#22222a";
-        g.fillRect(p * 32, 0, 1, 140);
-        g.fillStyle = "#8a8a98";
+      if (run) {
+        const count = run.length / 4;
+        const x = (k) => (k / count) * width;
         g.font = "10px sans-serif";
-        if (p < 18) g.fillText(String(p), p * 32 + 3, 137);
-      }
-      for (const [offset, colour] of [[0, "#7ad"], [1, "#fa5"]]) {
-        g.strokeStyle = colour;
-        g.lineWidth = 2;
-        g.beginPath();
-        let down = false;
-        for (let r = 0; r < 1152; r++) {
-          const v = levels[r * 2 + offset];
-          if (v < 0) { down = false; continue; }
-          if (down) g.lineTo(r / 2, y(v));
-          else g.moveTo(r / 2, y(v));
-          down = true;
+        for (let k = 0; k < count; k++) {
+          if (k > 0 && run[k * 4] === run[(k - 1) * 4]) continue;
+          g.fillStyle = "#22222a";
+          g.fillRect(Math.floor(x(k)), 0, 1, 140);
+          g.fillStyle = "#8a8a98";
+          if (run[k * 4] % 2 === 0) g.fillText(String(run[k * 4]), Math.floor(x(k)) + 3, 137);
         }
-        g.stroke();
+        for (const [offset, colour] of [[2, "#7ad"], [3, "#fa5"]]) {
+          g.strokeStyle = colour;
+          g.lineWidth = 2;
+          g.beginPath();
+          for (let k = 0; k < count; k++) {
+            if (k === 0) g.moveTo(x(k), y(run[offset]));
+            else g.lineTo(x(k), y(run[k * 4 + offset]));
+          }
+          g.stroke();
+        }
+        const now = info[11];
+        g.fillStyle = "#fff";
+        g.fillRect(Math.floor(x(now)), 0, 2, 140);
+        if (now < count) {
+          readout.textContent += `\nrefresh ${now} of ${count}: fade ${run[now * 4 + 2]}, flash ${run[now * 4 + 3]} on the curve`;
+        }
+      } else {
+        g.fillStyle = "#8a8a98";
+        g.font = "12px sans-serif";
+        g.fillText("the run's levels are being found (a replay of the whole run without drawing)", 8, 70);
       }
-      const now = info[1] * 64 + info[2];
-      g.fillStyle = "#fff";
-      g.fillRect(Math.floor(now / 2), 0, 2, 140);
       body.append(sw, readout, el("div", { className: "label" },
-        ["fade level (blue) and flash (orange) over the song, by order position; white: now; rows not yet played stay empty"]), curve);
+        ["fade level (blue) and flash (orange) over the whole run, by order position; white: the refresh shown"]), curve);
     },
 
     shadow(body) {
@@ -668,8 +683,8 @@
     panel.append(nav);
     const body = el("div");
     panel.append(body);
-    if (!data.info) {
-      body.append(unavailable("Nothing captured yet: the inspector sees a pass once a picture has been shown since the run began."));
+    if (!data.info || retaking >= 0) {
+      body.append(unavailable("Capturing the pass of the refresh shown: the demo draws it again with the inspector armed."));
     } else {
       // While the demo plays, the module may be a refresh or two ahead of the canvas.
       if (status && data.info[11] !== status.refresh)
@@ -689,16 +704,25 @@
     receiving = null;
     if (ok) data = fresh;
     api.data = data;
+    if (ok && !run && typeof module._vorla_inspect_run_levels === "function") {
+      const levels = {};
+      receiving = levels;
+      if (module._vorla_inspect_run_levels() === 1) run = levels.run;
+      receiving = null;
+      api.run = run;
+    }
     return ok;
   }
   let receiving = null;
 
   function toggle(force) {
+    const was = open;
     open = force === undefined ? !open : force;
     document.body.classList.toggle("inspecting", open);
     panel.hidden = !open;
+    if (open && !was) arm();
+    if (!open && was && module && typeof module._vorla_inspect_disarm === "function") module._vorla_inspect_disarm();
     if (open) {
-      fetchCapture();
       build();
     } else {
       overlay.hidden = true;
@@ -711,12 +735,34 @@
     api.open = open;
   }
 
+  // Arms the capture. Paused, or the first time (the run's levels are found at a seek),
+  // the demo goes again to the refresh shown; playing, the next refreshes fill the panel.
+  function arm() {
+    if (!module || typeof module._vorla_inspect_arm !== "function") return;
+    module._vorla_inspect_arm();
+    data = {};
+    api.data = data;
+    if (!run && typeof module._vorla_inspect_run_levels === "function") {
+      const levels = {};
+      receiving = levels;
+      if (module._vorla_inspect_run_levels() === 1) run = levels.run; // asks for them if unknown
+      receiving = null;
+    }
+    if (status && (status.paused || !run) && typeof module._vorla_seek === "function") {
+      retaking = status.refresh;
+      module._vorla_seek(status.refresh);
+    } else {
+      retaking = -1;
+    }
+  }
+
   // --- what the page calls --------------------------------------------------
 
   const api = (window.vorlaInspector = {
     open: false,
     data: null,
-    stopped: null, // {asked, refresh} of the latest ?inspect= stop
+    stopped: null, // {asked, refresh} of the latest ?inspect= stop, once its capture is in
+    run: null, // the whole run's levels, once known (see run above)
     // The page hands over the program's Module before it starts, and its status.
     attach(config, pageStatus) {
       module = config;
@@ -731,32 +777,37 @@
     // A refresh has been shown (called from the page's present).
     shown() {
       if (!module) return;
-      if (typeof module._vorla_inspect_arm === "function" && !armedModules.has(module)) {
-        module._vorla_inspect_arm();
-        armedModules.add(module);
-      }
       button.hidden = false;
-      if (stops.length > 0 && status && status.refresh >= stops[0]) {
-        const asked = stops.shift();
+      if (stops.length > 0 && status && status.refresh >= stops[0] && !pendingStop) {
+        pendingStop = { asked: stops.shift() };
         if (!status.paused) document.dispatchEvent(new KeyboardEvent("keydown", { key: " " }));
-        api.stopped = { asked, refresh: status.refresh };
         if (!open) toggle(true);
-        else {
-          fetchCapture();
-          build();
-        }
+        else arm();
         return;
       }
       if (!open) return;
+      if (retaking >= 0) {
+        // Until the refresh asked for again is shown, the capture may hold nothing of it.
+        if (status.refresh !== retaking) return;
+        retaking = -1;
+      }
       shownSince += 1;
       // While the demo plays the panel follows every few refreshes; paused or stepped, at once.
-      if ((status && status.paused) || shownSince >= 8) {
+      if ((status && status.paused) || shownSince >= 8 || !data.info) {
         shownSince = 0;
         fetchCapture();
         build();
+        if (pendingStop && data.info) {
+          api.stopped = { asked: pendingStop.asked, refresh: status.refresh };
+          pendingStop = null;
+        }
       }
     },
     toggle,
+    // Whether the module's capture is armed (it is only while the panel is open).
+    armed() {
+      return !!module && typeof module._vorla_inspect_armed === "function" && module._vorla_inspect_armed() === 1;
+    },
     show(id) {
       view = id;
       if (!open) toggle(true);
@@ -766,7 +817,6 @@
       }
     },
   });
-  const armedModules = new WeakSet();
 
   document.addEventListener("DOMContentLoaded", () => {
     document.body.append(button, panel, overlay);

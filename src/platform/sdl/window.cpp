@@ -75,6 +75,7 @@ class WindowDisplay final : public Display {
     }
 
     int close() override {
+        closeInspectorWindow();
         closeRenderer();
         if (staging_ != nullptr) SDL_FreeSurface(staging_);
         staging_ = nullptr;
@@ -93,13 +94,15 @@ class WindowDisplay final : public Display {
 
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const RefreshInfo& info) override {
-        // The inspector's wireframe belongs to the refresh: drawn again once it is known.
-        if (!shownAtPassEnd_ || inspecting_) show(frame, palette);
+        if (!shownAtPassEnd_) show(frame, palette);
         shownAtPassEnd_ = false;
         shownInfo_ = info;
         if (paused_ || momentShownUntil_ != 0) updateTitle();
-        // A step while paused shows a new refresh: the inspector tells of its pass.
-        if (paused_ && inspecting_) printInspectorSummary();
+        // The inspector's wireframe and summary belong to the refresh, known by now. A
+        // step while paused shows a new refresh: the inspector tells of its pass.
+        if (inspecting_) drawInspectorWindow(frame, palette);
+        if (inspecting_ && (paused_ || summaryDue_)) printInspectorSummary();
+        summaryDue_ = false;
     }
 
     std::optional<Move> moveRequested() override {
@@ -134,7 +137,6 @@ class WindowDisplay final : public Display {
         stale_ = false;
         expandFrame(frame, palette, 1, PixelLayout::xrgb8888, static_cast<std::uint8_t*>(pixels),
                     static_cast<std::size_t>(pitch));
-        drawInspectorOverlay(static_cast<std::uint8_t*>(pixels), pitch, 1);
         SDL_UnlockTexture(texture_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -167,6 +169,24 @@ class WindowDisplay final : public Display {
   private:
     void handle(const SDL_Event& event) {
         if (event.type == SDL_QUIT) quit_ = true;
+        // With the inspector's window open, closing either window comes as an event of
+        // that window (SDL_QUIT only follows the last): the demo's ends the run, the
+        // inspector's closes the inspector.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (inspectorWindow_ != nullptr &&
+                event.window.windowID == SDL_GetWindowID(inspectorWindow_)) {
+                toggleInspector();
+                return;
+            }
+            quit_ = true;
+        }
+        if (event.type == SDL_WINDOWEVENT && inspectorWindow_ != nullptr &&
+            event.window.windowID == SDL_GetWindowID(inspectorWindow_)) {
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                drawInspectorWindow(shownFrame_, shownPalette_);
+            return;
+        }
         // A press seen as an event as well as a held key: a tap whose press and
         // release both fall between two frames (remote desktops, xdotool) still counts.
         if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
@@ -209,13 +229,78 @@ class WindowDisplay final : public Display {
         }
     }
 
-    // I: the inspector's summary on the terminal and its wireframe over the picture.
+    // I: the inspector's summary on the terminal and its wireframe in a window of its
+    // own beside the demo's, so the picture is never covered. The capture is armed only
+    // while it is open; opening it goes again to the refresh shown, whose pass is then
+    // replayed with the capture armed (and, the first time, the whole run with drawing
+    // off for its fade and flash), so a paused moment is told as it was drawn.
     void toggleInspector() {
         if (options_.inspector == nullptr) return;
         inspecting_ = !inspecting_;
         options_.inspector->setOpen(inspecting_);
-        if (inspecting_) printInspectorSummary();
-        show(shownFrame_, shownPalette_);
+        if (!inspecting_) {
+            closeInspectorWindow();
+            return;
+        }
+        openInspectorWindow();
+        move_ = Move{Move::Unit::to, static_cast<int>(shownInfo_.index)};
+        summaryDue_ = true;
+    }
+
+    // Beside the demo's window where the desktop has room, at its whole scale.
+    void openInspectorWindow() {
+        if (inspectorWindow_ != nullptr || window_ == nullptr) return;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        const int scale =
+            std::clamp(std::min(w / video::screenWidth, h / video::screenHeight), 1, 3);
+        inspectorWindow_ = SDL_CreateWindow(inspectorTitle, x + w + inspectorGap, y,
+                                            video::screenWidth * scale, video::screenHeight * scale,
+                                            SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+        if (inspectorWindow_ == nullptr) return;  // the summary still goes to the terminal
+        SDL_SetWindowMinimumSize(inspectorWindow_, video::screenWidth, video::screenHeight);
+        drawInspectorWindow(shownFrame_, shownPalette_);
+    }
+
+    void closeInspectorWindow() {
+        if (inspectorCanvas_ != nullptr) SDL_FreeSurface(inspectorCanvas_);
+        inspectorCanvas_ = nullptr;
+        if (inspectorWindow_ != nullptr) SDL_DestroyWindow(inspectorWindow_);
+        inspectorWindow_ = nullptr;
+    }
+
+    // The picture dimmed, at the largest whole scale that fits the inspector's window,
+    // with the wireframe of the pass over it; drawn on a canvas of its own and copied
+    // (converted, if need be) to the window's surface.
+    void drawInspectorWindow(const video::Block& frame, const video::Palette& palette) {
+        if (inspectorWindow_ == nullptr) return;
+        SDL_Surface* target = SDL_GetWindowSurface(inspectorWindow_);
+        if (target == nullptr) return;
+        const int scale =
+            std::max(1, std::min(target->w / video::screenWidth, target->h / video::screenHeight));
+        const int width = video::screenWidth * scale, height = video::screenHeight * scale;
+        if (inspectorCanvas_ == nullptr || inspectorCanvas_->w != width) {
+            if (inspectorCanvas_ != nullptr) SDL_FreeSurface(inspectorCanvas_);
+            inspectorCanvas_ =
+                SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (inspectorCanvas_ == nullptr) return;
+            SDL_SetSurfaceBlendMode(inspectorCanvas_, SDL_BLENDMODE_NONE);  // copied as it is
+        }
+        auto* pixels = static_cast<std::uint8_t*>(inspectorCanvas_->pixels);
+        const auto pitch = static_cast<std::size_t>(inspectorCanvas_->pitch);
+        expandFrame(frame, palette, scale, PixelLayout::xrgb8888, pixels, pitch);
+        // Half the brightness: the lines stand out, the picture still places them.
+        for (int y = 0; y < height; ++y) {
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
+            for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | ((row[x] >> 1) & 0x7F7F7Fu);
+        }
+        drawInspectorOverlay(pixels, inspectorCanvas_->pitch, scale);
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect area{(target->w - width) / 2, (target->h - height) / 2, width, height};
+        SDL_BlitSurface(inspectorCanvas_, nullptr, target, &area);
+        SDL_UpdateWindowSurface(inspectorWindow_);
     }
 
     void printInspectorSummary() {
@@ -226,7 +311,6 @@ class WindowDisplay final : public Display {
     // The inspector's lines over pixels (xrgb8888, pitch bytes a row) of the picture
     // shown at scale; one dot per step of the longer axis, clipped to the picture.
     void drawInspectorOverlay(std::uint8_t* pixels, int pitch, int scale) const {
-        if (!inspecting_) return;
         const int width = video::screenWidth * scale;
         const int height = video::screenHeight * scale;
         for (const OverlayLine& l : options_.inspector->overlay()) {
@@ -402,7 +486,10 @@ class WindowDisplay final : public Display {
     }
 
     static constexpr const char* title = "vorla";
-    static constexpr int volumeStep = 10;  // percent
+    static constexpr const char* inspectorTitle =
+        "vorla inspector: wireframe in painter's order (blue first, red last)";
+    static constexpr int inspectorGap = 8;  // pixels between the two windows
+    static constexpr int volumeStep = 10;   // percent
     static constexpr int fullVolume = 100;
     static constexpr int pausePollMs = 100;  // how soon a stop signal is seen while paused
     static constexpr int seekSeconds = 5;    // Left and Right
@@ -470,15 +557,11 @@ class WindowDisplay final : public Display {
     }
 
     // The rows of frame that differ from the picture on screen: all of them
-    // for a redraw of shownFrame_, after a failed draw, when the palette has
-    // changed, and while the inspector's lines are drawn over the picture or
-    // have just been taken away.
+    // for a redraw of shownFrame_, after a failed draw, and when the palette has
+    // changed.
     FrameRows rowsToDraw(const video::Block& frame, const video::Palette& palette) {
-        const bool overlay = inspecting_ || overlayShown_;
-        overlayShown_ = inspecting_;
         FrameRows rows;
-        if (&frame == &shownFrame_ || stale_ || overlay || palette != shownPalette_)
-            return rows.set();
+        if (&frame == &shownFrame_ || stale_ || palette != shownPalette_) return rows.set();
         for (std::size_t y = 0; y < rows.size(); ++y) {
             const std::size_t at = y * video::screenWidth;
             rows[y] =
@@ -522,7 +605,6 @@ class WindowDisplay final : public Display {
                            static_cast<std::size_t>(area.x) * bytesPerPixel(PixelLayout::xrgb8888);
             expandFrame(frame, palette, scale, PixelLayout::xrgb8888, pixels,
                         static_cast<std::size_t>(surface_->pitch), rows);
-            drawInspectorOverlay(pixels, surface_->pitch, scale);
         }
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
         if (!direct) {
@@ -536,7 +618,6 @@ class WindowDisplay final : public Display {
             expandFrame(frame, palette, 1, PixelLayout::xrgb8888,
                         static_cast<std::uint8_t*>(staging_->pixels),
                         static_cast<std::size_t>(staging_->pitch));
-            drawInspectorOverlay(static_cast<std::uint8_t*>(staging_->pixels), staging_->pitch, 1);
             SDL_BlitScaled(staging_, nullptr, surface_, &area);
         }
         // Only the picture changes from one refresh to the next; the border is
@@ -570,7 +651,6 @@ class WindowDisplay final : public Display {
     SDL_Surface* staging_ = nullptr;  // one unscaled frame, for surfaces of other formats
     bool wholeUpdate_ = false;        // the border, too, is to be shown at the next draw
     bool stale_ = true;               // the screen may not show shownFrame_
-    bool overlayShown_ = false;       // the inspector's lines are over the picture shown
     // Bands of rows sent at one draw: at most every other row.
     std::array<SDL_Rect, (video::screenHeight + 1) / 2> bands_{};
     SDL_Renderer* renderer_ = nullptr;
@@ -578,7 +658,10 @@ class WindowDisplay final : public Display {
     bool quit_ = false;
     bool paused_ = false;
     bool shownAtPassEnd_ = false;  // the picture of this refresh is on screen already
-    bool inspecting_ = false;      // I: the inspector's wireframe is drawn over the picture
+    bool inspecting_ = false;      // I: the inspector is open
+    bool summaryDue_ = false;      // the summary of the next refresh shown goes to the terminal
+    SDL_Window* inspectorWindow_ = nullptr;   // the wireframe's, while the inspector is open
+    SDL_Surface* inspectorCanvas_ = nullptr;  // its picture and lines, before the copy
     int volume_ = fullVolume;
     Uint64 volumeShownUntil_ = 0;  // SDL ticks; 0: the title shows no volume
     Uint64 momentShownUntil_ = 0;  // SDL ticks; 0: the title shows no moment unless paused

@@ -71,6 +71,33 @@ EMSCRIPTEN_KEEPALIVE void vorla_inspect_arm() {
     inspect::arm();
 }
 
+/// The panel closed: the demo runs as if the inspector did not exist.
+EMSCRIPTEN_KEEPALIVE void vorla_inspect_disarm() {
+    inspect::disarm();
+}
+
+/// 1 while the capture is armed, else 0.
+EMSCRIPTEN_KEEPALIVE int vorla_inspect_armed() {
+    return inspect::armed() ? 1 : 0;
+}
+
+/// Asks for the levels of the whole run (found at the run's next seek, which the page
+/// asks for as it opens the panel) and hands them over once known, as "run": song
+/// position, row, fade and flash per refresh. Returns 1 when it handed them over.
+EMSCRIPTEN_KEEPALIVE int vorla_inspect_run_levels() {
+    const std::vector<video::RefreshLevels>& levels = inspect::runLevels();
+    if (levels.empty()) {
+        inspect::wantRunLevels();
+        return 0;
+    }
+    std::vector<std::int32_t> ints;
+    ints.reserve(levels.size() * 4);
+    for (const video::RefreshLevels& r : levels)
+        ints.insert(ints.end(), {r.position, r.row, r.fade, r.flash});
+    sendInts("run", ints);
+    return 1;
+}
+
 /// Returns 0 when nothing has been captured yet (no refresh shown since arming), else 1.
 EMSCRIPTEN_KEEPALIVE int vorla_inspect_publish() {
     const inspect::ShownCapture& c = inspect::shown();
@@ -95,11 +122,6 @@ EMSCRIPTEN_KEEPALIVE int vorla_inspect_publish() {
     for (std::size_t k = 0; k < pass.meshCount; ++k) sendMesh(k, pass.meshes[k]);
     static video::Block mask{};
     if (inspect::overlapMask(c, mask)) sendBytes("mask", mask, video::screenBytes);
-    std::vector<std::int32_t> levels;
-    levels.reserve(inspect::songRows * 2);
-    for (const inspect::RowLevels& r : inspect::levelsByRow())
-        levels.insert(levels.end(), {r.fade, r.flash});
-    sendInts("levels", levels);
     sendInts("saw", {pass.saw.scene, pass.saw.position, pass.saw.row});
     std::string cues;
     for (const std::string& line : inspect::cuesFired(pass.saw)) cues += line + "\n";
