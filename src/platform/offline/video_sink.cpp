@@ -44,8 +44,9 @@ constexpr const char* package = "Debian package ffmpeg";
 // run's end evenly, long enough that H.264 loses little to the key frames.
 constexpr std::uint64_t segmentFrames = videoSegmentFrames;
 
-// Beyond this many encoders side by side, more only take room in the ring.
-constexpr unsigned maxEncoders = 32;
+// Encoders side by side at most: each ffmpeg takes about 200 MB at 1280x800,
+// and 16 already export several times faster than real time.
+constexpr unsigned maxEncoders = 16;
 
 // A frame in flight: its palette indices, then its palette.
 constexpr std::size_t frameRecordBytes = video::screenBytes + video::paletteBytes;
