@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -100,14 +100,15 @@ void drain(Segment& s) {
 void removeFramesFrom(const std::string& dir, std::uint64_t first) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        // NNNNNN.png, or a temporary of one (NNNNNN.png.part).
         const std::string name = it->path().filename().string();
-        const std::size_t digits = name.find(".png");
-        if (digits == std::string::npos || digits == 0 ||
-            !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits),
-                         [](unsigned char c) { return std::isdigit(c) != 0; }))
+        std::uint64_t refresh = 0;
+        const auto [stop, ec] = std::from_chars(name.data(), name.data() + name.size(), refresh);
+        if (ec != std::errc{} || stop == name.data() ||
+            name.compare(static_cast<std::size_t>(stop - name.data()), 4, ".png") != 0)
             continue;
         // Best effort: the run has failed already and says so.
-        if (std::stoull(name.substr(0, digits)) >= first) (void)std::remove(it->path().c_str());
+        if (refresh >= first) (void)std::remove(it->path().c_str());
     }
 }
 
