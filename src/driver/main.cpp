@@ -93,13 +93,14 @@ int recordSpan(const platform::Machine& target, const driver::Options& options,
 // with the run's fade and flash, and drawn as the wireframe.
 class WindowInspector final : public platform::InspectorView {
   public:
-    void setOpen(bool open) override {
-        if (open) {
-            inspect::arm();
-            inspect::wantRunLevels();
-        } else {
+    bool setOpen(bool open) override {
+        if (!open) {
             inspect::disarm();
+            return false;
         }
+        inspect::arm();
+        inspect::wantRunLevels();
+        return inspect::runLevels().empty();
     }
     std::string summary() override {
         const inspect::ShownCapture& shown = inspect::shown();

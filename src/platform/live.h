@@ -38,8 +38,10 @@ struct OverlayLine {
 class InspectorView {
   public:
     virtual ~InspectorView() = default;
-    /// Opens the inspector (it sees the demo from the next pass on) or closes it.
-    virtual void setOpen(bool open) = 0;
+    /// Opens the inspector (it sees the demo from the next pass on) or closes it. True when,
+    /// opened, it needs the run to go again to the refresh shown even while it plays: what
+    /// it shows is found at a seek (the run's fade and flash, the first time).
+    virtual bool setOpen(bool open) = 0;
     /// A few lines on the refresh shown, for the terminal.
     virtual std::string summary() = 0;
     /// The lines to draw over the picture shown: the wireframe in painter's order.

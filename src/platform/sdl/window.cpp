@@ -231,19 +231,20 @@ class WindowDisplay final : public Display {
 
     // I: the inspector's summary on the terminal and its wireframe in a window of its
     // own beside the demo's, so the picture is never covered. The capture is armed only
-    // while it is open; opening it goes again to the refresh shown, whose pass is then
-    // replayed with the capture armed (and, the first time, the whole run with drawing
-    // off for its fade and flash), so a paused moment is told as it was drawn.
+    // while it is open. Opened on a paused moment (or the first time: the whole run is
+    // then replayed with drawing off for its fade and flash), it goes again to the
+    // refresh shown, whose pass the seek replays with the capture armed; playing, the
+    // next refresh is told.
     void toggleInspector() {
         if (options_.inspector == nullptr) return;
         inspecting_ = !inspecting_;
-        options_.inspector->setOpen(inspecting_);
+        const bool seekNeeded = options_.inspector->setOpen(inspecting_);
         if (!inspecting_) {
             closeInspectorWindow();
             return;
         }
         openInspectorWindow();
-        move_ = Move{Move::Unit::to, static_cast<int>(shownInfo_.index)};
+        if (paused_ || seekNeeded) move_ = Move{Move::Unit::to, static_cast<int>(shownInfo_.index)};
         summaryDue_ = true;
     }
 
