@@ -79,7 +79,6 @@ class VideoSink final : public FrameSink {
 
     ~VideoSink() override {
         if (!finished_) abandon();
-        if (listFd_ >= 0) ::close(listFd_);
     }
 
     std::string begin() override {
@@ -529,8 +528,11 @@ class VideoSink final : public FrameSink {
 
     void removeTemporaries() {
         // Only those this export made; they are of no use once it has ended.
+        // Closed first: a file still open cannot be removed everywhere.
         if (ring_ != nullptr) (void)std::fclose(ring_);  // only read from: nothing is lost
         ring_ = nullptr;
+        if (listFd_ >= 0) ::close(listFd_);
+        listFd_ = -1;
         for (std::string* t :
              {&temporaries_.ring, &temporaries_.list, &temporaries_.audio, &temporaries_.muxed}) {
             if (!t->empty()) (void)std::remove(t->c_str());
