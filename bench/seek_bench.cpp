@@ -1,9 +1,10 @@
 // The cost of a seek: from the moment a move to refresh k is asked for to the
 // moment refresh k is shown with its picture, palette and music, for the
 // worst k of each scene (its last refresh: the longest replay from the
-// scene's saved start). The demo runs on a thread of its own on a virtual
-// clock; every seek to k is made from another scene, so none carries on from
-// where the run already is.
+// scene's saved start), and the first seek of a freshly started run to its
+// last refresh, before the run has played any scene but the first. The demo
+// runs on a thread of its own on a virtual clock; every seek to k is made
+// from another scene, so none carries on from where the run already is.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "driver/demo.h"
 #include "driver/moment.h"
 #include "driver/seek.h"
+#include "music/music.h"
 #include "platform/machine.h"
 #include "platform/module_player.h"
 #include "support/virtual_sound_clock.h"
@@ -29,12 +31,20 @@ using Clock = std::chrono::steady_clock;
 
 class SeekRunner final : public platform::Display {
   public:
-    SeekRunner() {
+    /// Warm: every scene's start saved and the song rendered, the state a viewer's seeks
+    /// meet once the run has been everywhere. Fresh: the song rendered (as a live run
+    /// renders it ahead within a second) and the run's first `freshRefreshes` played.
+    static constexpr std::uint64_t freshRefreshes = 10;
+    explicit SeekRunner(bool warm = true) : fresh_(!warm) {
         saved_ = platform::machine;
         platform::machine = {this, &soundClock_, &soundClock_};
         thread_ = std::thread([] { driver::runDemo(); });
-        // Every scene's start saved and the song rendered: the state a viewer's seeks meet.
-        seekTo(driver::wholeRunRefreshes - 1);
+        if (warm) {
+            seekTo(driver::wholeRunRefreshes - 1);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return playedFresh_; });
     }
 
     ~SeekRunner() override {
@@ -64,13 +74,19 @@ class SeekRunner final : public platform::Display {
     void refresh(const video::Block&, const video::Palette&,
                  const platform::RefreshInfo& info) override {
         const auto now = Clock::now();
+        if (fresh_ && !playedFresh_) {
+            if (info.index == 0) music::songAt(driver::wholeRunRefreshes);
+            if (info.index + 1 < freshRefreshes) return;
+        }
         std::unique_lock lock(mutex_);
+        playedFresh_ = true;
         if (moving_ && info.index == target_) {
             moving_ = false;
             arrived_ = true;
             shownAt_ = now;
             changed_.notify_all();
         }
+        changed_.notify_all();
         changed_.wait(lock, [this] { return asked_ || finishing_; });
     }
     bool takeViewerInput() override {
@@ -91,6 +107,7 @@ class SeekRunner final : public platform::Display {
     std::mutex mutex_;
     std::condition_variable changed_;
     bool asked_ = false, moving_ = false, arrived_ = false, finishing_ = false;
+    bool fresh_, playedFresh_ = false;
     std::uint64_t target_ = 0;
     Clock::time_point askedAt_{}, shownAt_{};
     platform::Machine saved_;
@@ -104,6 +121,23 @@ SeekRunner& runner() {
 
 constexpr double refreshPeriod =
     static_cast<double>(platform::dotsPerRefresh) / platform::dotClockHz;
+
+// Registered first: its runs come and go before the warm runner of the cases below starts.
+void FirstSeekToEndFromFreshStart(benchmark::State& state) {
+    const std::uint64_t last = driver::wholeRunRefreshes - 1;
+    double total = 0, longest = 0;
+    for (auto _ : state) {
+        SeekRunner fresh(false);
+        const double seek = fresh.seekTo(last);
+        state.SetIterationTime(seek);
+        total += seek;
+        longest = std::max(longest, seek);
+    }
+    state.counters["pct_of_refresh"] =
+        100.0 * total / static_cast<double>(state.iterations()) / refreshPeriod;
+    state.counters["worst_pct"] = 100.0 * longest / refreshPeriod;
+}
+BENCHMARK(FirstSeekToEndFromFreshStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void WorstSeekInScene(benchmark::State& state) {
     SeekRunner& demo = runner();

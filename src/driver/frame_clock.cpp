@@ -4,8 +4,10 @@
 #include "driver/frame_clock.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "driver/frame_stats.h"
+#include "driver/scene_table.h"
 #include "driver/seek.h"
 #include "music/music.h"
 #include "video/display_tap.h"
@@ -105,6 +107,30 @@ std::uint64_t pendingSeek() {
     return seekTarget;
 }
 
+std::uint64_t replaySceneUnseen(int n, std::uint64_t from) {
+    const Refresh shown = latest;
+    const Replay underWay = replay;
+    const bool drew = drawing;
+    const auto putBack = [&] {
+        latest = shown;
+        replay = underWay;
+        drawing = drew;
+    };
+    // A replay without a target: every wait returns the next refresh until the scene ends.
+    latest.scene = n;
+    replay = {true, from, std::numeric_limits<std::uint64_t>::max()};
+    drawing = false;
+    try {
+        scene(n).run();
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    const std::uint64_t last = latest.index;
+    putBack();
+    return last;
+}
+
 void enterScene(int n) {
     latest.scene = n;
 }
@@ -138,6 +164,9 @@ Refresh waitFrame() {
     // What the pass drew is complete: a window shows it now, as the original's
     // display memory did, not one refresh later.
     video::showPassEnd();
+    // The title's passes leave most of each refresh idle: each of its waits saves one
+    // later scene's start, so the first seek far ahead finds them all.
+    if (shownAny && latest.scene == 1 && !catchingUp) prepareSceneStart();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large delta.
     while (tickCount.load() == 0) {

@@ -54,6 +54,11 @@ void requestSeek(std::uint64_t k);
 /// last refresh shown is k - 1.
 void endRunBefore(std::uint64_t k);
 
+/// Runs scene n from refresh `from` to its end with drawing off, on the whole run's clock,
+/// and returns its last refresh; the clock is left as it was. The caller puts the
+/// scene's starting state in place first and the run's own back afterwards.
+std::uint64_t replaySceneUnseen(int n, std::uint64_t from);
+
 /// Refreshes drawn before the one a seek goes to: the picture of a refresh is
 /// complete once this many passes before it have drawn (the greetings scene draws
 /// its object a refresh ahead, and the second tunnel's last pass draws nothing).

@@ -8,9 +8,12 @@
 #include <cstdlib>
 
 #include "driver/frame_clock.h"
+#include "driver/moment.h"
 #include "driver/run_state.h"
 #include "music/music.h"
 #include "platform/machine.h"
+#include "render3d/geometry.h"
+#include "video/screen.h"
 
 namespace driver {
 
@@ -184,6 +187,36 @@ void sceneBegins(int n) {
     // begins before any.
     s.state.refresh = n == 1 ? 0 : lastRefresh().index + 1;
     s.valid = true;
+}
+
+bool prepareSceneStart() {
+    int n = 2;
+    while (n <= sceneCount && saved[static_cast<std::size_t>(n)].valid) ++n;
+    if (n > sceneCount) return false;
+    // Only from the song's tape as it stands: rendering it here would stall the run.
+    if (!music::songRenderedTo(wholeRunRefreshes)) return true;
+    const SavedScene& before = saved[static_cast<std::size_t>(n - 1)];
+    if (!before.valid) return true;
+    StateSnapshot run;
+    saveRunState(run);
+    video::Block* const target = video::renderTarget;
+    restoreRunState(before.state);
+    // The object scenes need the geometry the run makes as the title ends; made again
+    // then, it is the same.
+    if (n - 1 == 2) render3d::initGeometry();
+    SavedScene& s = saved[static_cast<std::size_t>(n)];
+    const std::uint64_t last = replaySceneUnseen(n - 1, before.state.refresh);
+    saveRunState(s.state);
+    s.state.refresh = last + 1;
+    s.valid = true;
+    restoreRunState(run);
+    video::renderTarget = target;
+    return n < sceneCount;
+}
+
+const StateSnapshot* savedSceneStart(int n) {
+    const SavedScene& s = saved[static_cast<std::size_t>(std::clamp(n, 1, sceneCount))];
+    return s.valid ? &s.state : nullptr;
 }
 
 int restoreForSeek(std::uint64_t target) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/run_state.h"
 #include "driver/scene_table.h"
 #include "video/formats.h"
 
@@ -44,6 +45,15 @@ bool continuesTo(std::uint64_t target, std::uint64_t now);
 
 /// The scene is about to begin: its state is saved if the run is exact and it has none.
 void sceneBegins(int n);
+
+/// Saves the start of the first scene that has none, from the saved start of the one
+/// before it, by replaying that scene unseen; the run's own state is left as it was.
+/// Called between passes of the title (which shares no state with the later scenes
+/// beyond what is saved). Returns false once every scene's start is saved.
+bool prepareSceneStart();
+
+/// The state saved as scene n began, or none yet.
+const StateSnapshot* savedSceneStart(int n);
 
 /// Puts back the state saved at the latest scene start from which target is reached
 /// with every pass it shows drawn, starts the replay there, and returns that scene.

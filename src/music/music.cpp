@@ -98,6 +98,10 @@ PlayerInfo songAt(std::uint64_t refresh) {
     return {point.position, point.row, refresh};
 }
 
+bool songRenderedTo(std::uint64_t refresh) {
+    return !player || player->tapeFrames() > platform::refreshEndFrame(refresh);
+}
+
 void awaitRetrace(const std::atomic<std::uint16_t>& ticks) {
     platform::machine.clock->awaitTick(ticks);
 }

@@ -70,6 +70,9 @@ void resumePlaybackAt(std::uint64_t refresh);
 /// being heard (the music is rendered up to there if need be).
 PlayerInfo songAt(std::uint64_t refresh);
 
+/// True when songAt(refresh) answers without rendering any more of the song.
+bool songRenderedTo(std::uint64_t refresh);
+
 /// Sleeps until the retrace timer has ticked: returns once ticks is not 0 (it may
 /// return spuriously; callers loop).
 void awaitRetrace(const std::atomic<std::uint16_t>& ticks);

@@ -2,6 +2,7 @@
 // inverse to normal colours, then three credit lines and a fade to black.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "data/palette.h"
 #include "driver/frame_clock.h"
@@ -18,9 +19,6 @@ namespace scenes {
 
 namespace {
 
-// Held only while the scene runs; the warp overwrites its visible bytes every pass.
-video::Block* titleBuffer = nullptr;
-
 void drawCredits(const driver::Refresh& now) {
     for (const CreditLine& line : creditLines) {
         if (!creditShows(line, now.position, now.row)) continue;
@@ -32,9 +30,10 @@ void drawCredits(const driver::Refresh& now) {
 }  // namespace
 
 void runTitleScene() {
-    // A run moved back into this scene left its block behind.
-    video::releaseBlock(titleBuffer);
-    titleBuffer = video::allocateBlock();
+    // Held only while the scene runs, and given back however it is left (a seek unwinds
+    // it); the warp overwrites its visible bytes every pass.
+    const std::unique_ptr<video::Block, void (*)(video::Block*)> titleBuffer(video::allocateBlock(),
+                                                                             video::releaseBlock);
     video::workPalette = data::basePalette;
     for (std::size_t i = 0; i < video::paletteBytes; ++i) {
         video::auxPalette[i] =
@@ -42,7 +41,7 @@ void runTitleScene() {
     }
     // Normal colours over the still black frame: nothing shows until the first warp.
     video::setPalette(video::workPalette);
-    video::renderTarget = titleBuffer;
+    video::renderTarget = titleBuffer.get();
     std::uint16_t warpAngle = 0;
     video::fadeLevel = video::levelFull;
 
@@ -75,9 +74,7 @@ void runTitleScene() {
         if (now.position > titleLastPosition) break;
     }
 
-    video::releaseBlock(titleBuffer);
-    titleBuffer = nullptr;
-    // The block is gone: leave no reference to it; the next scene sets its own target.
+    // The block goes with the scene: leave no reference to it; the next scene sets its own target.
     video::renderTarget = nullptr;
     video::clearVideoMemory();
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "driver/moment.h"
+#include "music/music.h"
 #include "platform/machine.h"
 #include "platform/module_player.h"
 #include "support/png_files.h"
@@ -138,6 +140,80 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
         if (std::find(targets.begin(), targets.end(), s.info.index) != targets.end()) ++arrivals;
     }
     EXPECT_GE(arrivals, targets.size()) << "every move arrived where it was asked to";
+}
+
+// A viewer who lets the title play a few refreshes with the song's tape already rendered
+// (as a live run renders it ahead), then goes to each target in turn, keeping the refresh
+// it arrives at.
+class LateViewer final : public platform::Display {
+  public:
+    static constexpr std::uint64_t played = 10;  // refreshes of the title before the first move
+
+    explicit LateViewer(std::vector<std::uint64_t> targets) : targets_(std::move(targets)) {}
+
+    std::vector<Shown> shown;
+    testing_support::VirtualSoundClock soundClock;
+    bool savedBeforeFirstMove = false;  // the last scene's start, as the first move is made
+
+    std::string open() override { return ""; }
+    int close() override { return 0; }
+    void refresh(const video::Block& frame, const video::Palette& palette,
+                 const platform::RefreshInfo& info) override {
+        if (seen_++ == 0) music::songAt(driver::wholeRunRefreshes);
+        arrived_ = next_ > 0 && info.index == targets_[next_ - 1];
+        if (arrived_) {
+            shown.push_back({{frame.begin(), frame.begin() + video::screenBytes},
+                             palette,
+                             info,
+                             soundClock.music()});
+        }
+    }
+    bool takeViewerInput() override { return arrived_ && next_ == targets_.size(); }
+    std::optional<platform::Move> moveRequested() override {
+        if (seen_ < played || next_ >= targets_.size() || (next_ > 0 && !arrived_))
+            return std::nullopt;
+        if (next_ == 0) savedBeforeFirstMove = driver::savedSceneStart(6) != nullptr;
+        arrived_ = false;
+        return platform::Move{platform::Move::Unit::to, static_cast<int>(targets_[next_++])};
+    }
+
+  private:
+    std::vector<std::uint64_t> targets_;
+    std::size_t next_ = 0;
+    std::uint64_t seen_ = 0;
+    bool arrived_ = false;
+};
+
+TEST(Seek, SceneStartsSavedWhileTheTitlePlaysLetTheFirstSeeksFarAheadReachTheRecordedFrames) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    // Each later scene's last and first refresh, the last scene first, so that every seek
+    // starts from a start saved while the title played, none from one a seek played through.
+    std::vector<std::uint64_t> targets;
+    for (std::uint64_t k = timeline.size() - 1; k > 0; --k) {
+        const char scene = timeline[k].back(), before = timeline[k - 1].back();
+        if (k + 1 == timeline.size()) targets.push_back(k);
+        if (scene == before) continue;
+        targets.push_back(k);
+        if (before != '1') targets.push_back(k - 1);
+    }
+    const platform::Machine saved = platform::machine;
+    LateViewer early(targets);
+    platform::machine = {&early, &early.soundClock, &early.soundClock};
+    EXPECT_EQ(driver::runDemo(), 0);
+    platform::machine = saved;
+    ASSERT_EQ(early.shown.size(), targets.size());
+    expectWholeRunRefreshes(early.shown, timeline);
+    // Saved as the title played, not as the seeks passed: each one's refresh is its scene's
+    // first, and every seek above started from one.
+    EXPECT_TRUE(early.savedBeforeFirstMove);
+    for (int n = 2; n <= 6; ++n) {
+        const driver::StateSnapshot* s = driver::savedSceneStart(n);
+        ASSERT_NE(s, nullptr) << "scene " << n << " unsaved after the title's first refreshes";
+        ASSERT_LT(s->refresh, timeline.size());
+        EXPECT_EQ(timeline[s->refresh].back(), static_cast<char>('0' + n)) << "scene " << n;
+        EXPECT_NE(timeline[s->refresh - 1].back(), static_cast<char>('0' + n)) << "scene " << n;
+    }
 }
 
 // A device that falls behind: at each stall the music heard runs on while no pass runs,
