@@ -144,25 +144,14 @@ class DirectorySink final : public FrameSink {
     ~DirectorySink() override { stopWriters(); }
 
     std::string begin() override {
-        std::string e = ledger_->open();
-        if (!e.empty()) return e;
-        // As many writers as the machine lets us start (a process or memory limit
-        // may stop short of them): with none, frames are written on this thread.
-        for (unsigned k = 0; k < writers_; ++k) encoders_.push_back(newEncoder());
-        for (unsigned k = 0; k < writers_; ++k) {
-            try {
-                threads_.emplace_back([this, k] { writeFrames(*encoders_[k]); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        writers_ = static_cast<unsigned>(threads_.size());
-        return error();
+        const std::string e = ledger_->open();
+        return e.empty() ? error() : e;
     }
 
     void frame(std::uint64_t, const video::Block& frame, const video::Palette& palette,
                const RefreshInfo& info) override {
         if (failed_) return;
+        if (!writersStarted_) startWriters();
         // Only this thread changes submitted_, so it may read it without the lock.
         Slot& slot = slots_[submitted_ % slots_.size()];
         {
@@ -241,6 +230,22 @@ class DirectorySink final : public FrameSink {
         if (e.empty()) return;
         std::lock_guard lock(mutex_);
         fail(e);
+    }
+
+    // As many writers as the machine lets us start (a process or memory limit may
+    // stop short of them): with none, frames are written on this thread. Started with
+    // the first frame, once the run's own set-up has taken what it needs.
+    void startWriters() {
+        writersStarted_ = true;
+        for (unsigned k = 0; k < writers_; ++k) encoders_.push_back(newEncoder());
+        for (unsigned k = 0; k < writers_; ++k) {
+            try {
+                threads_.emplace_back([this, k] { writeFrames(*encoders_[k]); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        writers_ = static_cast<unsigned>(threads_.size());
     }
 
     static std::unique_ptr<IndexedPngEncoder> newEncoder() {
@@ -355,6 +360,7 @@ class DirectorySink final : public FrameSink {
     std::vector<Slot> slots_;              // frame n travels in slot n % size
     std::uint64_t submitted_ = 0, claimed_ = 0, committed_ = 0;
     bool committing_ = false;
+    bool writersStarted_ = false;
     bool stopping_ = false;
     std::atomic<bool> failed_ = false;
     std::string error_;
