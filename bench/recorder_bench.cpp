@@ -110,7 +110,7 @@ void WholeRunDemoAlone(benchmark::State& state) {
 BENCHMARK(WholeRunDemoAlone)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The whole run recorded into files as --record records it: in as many segments as the
-// argument (0: one per core this process may use, as the program does), each in a
+// argument (0: one per spare core, as the program counts them), each in a
 // process of its own. Registered before the scene benchmarks, whose demo runs on a thread:
 // the segments are copies of this process, made while it runs one thread.
 void WholeRunInSegments(benchmark::State& state) {
@@ -135,11 +135,13 @@ BENCHMARK(WholeRunInSegments)
     ->ArgName("segments")
     ->Arg(0)
     ->Arg(2)
+    ->Arg(15)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
 
-// The recording in segments ÷ the demo alone, both measured above in this process: a
+// The recording as --record makes it (segments:0) ÷ the demo alone, both measured above
+// in this process: a
 // figure that a busy machine moves less than either, since both pay for it.
 void SegmentedRunPerDemoAlone(benchmark::State& state) {
     const double ratio = demoAloneTimes > 0 ? segmentedTimes / demoAloneTimes : 0;

@@ -47,10 +47,10 @@ std::uint64_t recordedEnd(const driver::Options& options) {
     return options.until.value_or(driver::wholeRunRefreshes);
 }
 
-// A recording's segments: as many as --jobs asks, else one per core it may use from
-// three cores on (on two, one process with its writer threads does as well, and more
-// threads hold their share of a busy machine better); a single one for --stats, whose
-// table is of one run's passes.
+// A recording's segments: as many as --jobs asks, else one per spare core from three
+// on (each segment renders the song again, so with fewer, or on a busy machine, one
+// process with its writer threads does as well or better); a single one for --stats,
+// whose table is of one run's passes.
 std::vector<platform::Span> recordingSpans(const driver::Options& options) {
     const int n = options.startScene;
     const driver::SongMoment start = driver::sceneTable[static_cast<std::size_t>(n - 1)].firstAt;

@@ -23,7 +23,8 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
-/// Cores this process may run on (its CPU affinity, so `taskset` counts); 1 where spans
+/// Spare cores: those this process may run on (its CPU affinity, so `taskset` counts)
+/// less the machine's load average over the last minute, at least 1; 1 where spans
 /// cannot run in processes of their own (Windows, the browser).
 unsigned spareCores();
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/offline/run_spans.h"
@@ -47,7 +49,10 @@ unsigned spareCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    // What the machine's other work keeps busy: its load average over the last minute.
+    double load = 0;
+    const long long busy = ::getloadavg(&load, 1) == 1 ? std::llround(load) : 0;
+    return static_cast<unsigned>(std::max(1LL, CPU_COUNT(&set) - busy));
 #endif
 }
 
