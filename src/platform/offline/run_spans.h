@@ -24,8 +24,8 @@ struct Span {
 };
 
 /// Spare cores: those this process may run on (its CPU affinity, so `taskset` counts)
-/// less the machine's load average over the last minute, at least 1; 1 where spans
-/// cannot run in processes of their own (Windows, the browser).
+/// less the machine's load average over the last minute beyond its cores, at least 1;
+/// 1 where spans cannot run in processes of their own (Windows, the browser).
 unsigned spareCores();
 
 /// [from, end) cut into at most `parts` spans in order, of lengths that differ by at

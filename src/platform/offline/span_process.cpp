@@ -3,6 +3,7 @@
 // copy reports through a pipe and its standard error goes to a temporary file.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +50,16 @@ unsigned spareCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    // What the machine's other work keeps busy: its load average over the last minute.
+    // What the machine's other work keeps busy: its load average over the last minute
+    // beyond its cores. Up to there, each segment still takes a fair share of a core
+    // (measured: at a load of 16 to 18 on 15 cores, 15 segments 79x to 85x, one
+    // process 46x to 66x); beyond, the song each segment renders again costs more than
+    // the share brings (at 35 to 38, 42x to 46x against 49x to 55x).
+    const long long cores = CPU_COUNT(&set);
     double load = 0;
-    const long long busy = ::getloadavg(&load, 1) == 1 ? std::llround(load) : 0;
-    return static_cast<unsigned>(std::max(1LL, CPU_COUNT(&set) - busy));
+    const long long queued =
+        ::getloadavg(&load, 1) == 1 ? std::max(0LL, std::llround(load) - ::get_nprocs()) : 0;
+    return static_cast<unsigned>(std::max(1LL, cores - queued));
 #endif
 }
 
