@@ -27,13 +27,17 @@ OutputPath::Kind kindOf(mode_t mode) {
     return OutputPath::Kind::other;
 }
 
+void sayWaitingForReader(const std::string& shown) {
+    std::fprintf(stderr, "vorla: waiting for a program to read %s\n", shown.c_str());
+}
+
 // Opens a pipe or a device for writing. A pipe with no reader would block in
 // open() with nothing said: it is tried without blocking first, and waited for
 // after a line that says so.
 int openStream(const std::string& target, const std::string& shown) {
     int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENXIO) {
-        std::fprintf(stderr, "vorla: waiting for a program to read %s\n", shown.c_str());
+        sayWaitingForReader(shown);
         do {
             fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
@@ -44,6 +48,17 @@ int openStream(const std::string& target, const std::string& shown) {
 }
 
 }  // namespace
+
+void sayIfPipeHasNoReader(const std::string& target, const std::string& shown) {
+    // Opening a pipe's writing end without blocking fails with ENXIO exactly when
+    // nobody has its reading end open.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno == ENXIO) {
+        sayWaitingForReader(shown);
+    }
+}
 
 OutputPath resolveOutput(const std::string& path) {
     namespace fs = std::filesystem;

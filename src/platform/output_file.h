@@ -29,6 +29,11 @@ struct OutputPath {
 /// Follows path's links (a dangling one to the name it gives) and says what is there.
 OutputPath resolveOutput(const std::string& path);
 
+/// For a pipe that another program will open (ffmpeg writing into it): if no
+/// program reads it yet, says on stderr that the run waits for one, as
+/// OutputFile does, since the writer's open() then blocks without a word.
+void sayIfPipeHasNoReader(const std::string& target, const std::string& shown);
+
 /// Creates path as a new empty file of ours, open for writing: never through a
 /// link and never over anything already there (O_CREAT | O_EXCL | O_NOFOLLOW),
 /// mode 0666 less the umask. Returns the descriptor, or -1 with errno set.

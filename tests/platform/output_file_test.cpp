@@ -118,4 +118,25 @@ TEST(OutputFile, AFailedWriteLeavesTheOlderFileAndNoTemporary) {
     fs::remove_all(dir);
 }
 
+// A program told to write into a pipe blocks in open() until something reads it:
+// the run says so first, and only then.
+TEST(OutputFile, SaysThatItWaitsOnlyForAPipeNobodyReads) {
+    const std::string dir = testing_support::freshOutputDir("output-file-pipe-reader");
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::ofstream(dir + "/file") << "older";
+    const auto said = [&](const std::string& path) {
+        testing::internal::CaptureStderr();
+        platform::sayIfPipeHasNoReader(path, "shown.mkv");
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(said(dir + "/pipe"), "vorla: waiting for a program to read shown.mkv\n");
+    const int reader = ::open((dir + "/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(said(dir + "/pipe"), "") << "a reader is there";
+    ::close(reader);
+    EXPECT_EQ(said(dir + "/file"), "") << "not a pipe";
+    EXPECT_EQ(contents(dir + "/file"), "older");
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -158,6 +158,9 @@ class VideoSink final : public FrameSink {
         // the same name as it was.
         std::string e = writeList();
         ChildProcess muxer;
+        if (e.empty() && output_.kind == OutputPath::Kind::stream) {
+            sayIfPipeHasNoReader(output_.target, options_.path);
+        }
         if (e.empty()) e = muxer.start(ffmpeg_, muxArguments(), false);
         const int muxed = e.empty() ? muxer.wait() : 0;
         if (muxed == ChildProcess::stoppedExit) {
