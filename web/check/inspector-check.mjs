@@ -201,6 +201,43 @@ export async function checkInspector({ browser, base, timeline, recordingDir, re
   await phoneLandscape({ browser, base, timeline, readFrame, chooseRefresh, pass, fail, screenshot });
 }
 
+// The boxes of the control bar and of each of its controls that shows (the
+// slider's track, the time text, the buttons), in CSS pixels.
+function barBoxes(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { name: e.id || e.className, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    };
+    const bar = document.getElementById("bar");
+    const controls = [...bar.children].filter((e) => !e.classList.contains("fill") && e.getClientRects().length > 0);
+    return { bar: box(bar), controls: controls.map(box) };
+  });
+}
+
+// Every control of the bar is whole inside it and none covers another; the
+// slider and the time text both show.
+function checkBarLayout({ bar, controls }, name, pass, fail) {
+  const slack = 0.5; // px: rounding of fractional layout
+  const overlap = (a, b) =>
+    Math.min(a.right, b.right) - Math.max(a.left, b.left) > slack && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > slack;
+  const inside = (a) =>
+    a.left >= bar.left - slack && a.right <= bar.right + slack && a.top >= bar.top - slack && a.bottom <= bar.bottom + slack;
+  const faults = [];
+  for (const wanted of ["track", "time"]) {
+    const c = controls.find((e) => e.name === wanted);
+    if (!c || c.right - c.left < 1) faults.push(`no ${wanted} shows`);
+  }
+  controls.forEach((a, k) => {
+    if (!inside(a)) faults.push(`${a.name} reaches outside the bar`);
+    for (const b of controls.slice(k + 1)) if (overlap(a, b)) faults.push(`${a.name} and ${b.name} overlap`);
+  });
+  const track = controls.find((e) => e.name === "track");
+  if (faults.length === 0)
+    pass(`${name}: its controls side by side, none over another, the slider ${Math.round(track.right - track.left)} px long`);
+  else fail(`${name}: ${faults.join(", ")}: ${JSON.stringify({ bar, controls })}`);
+}
+
 // A phone held in landscape: the panel opens beside the picture, both on screen whole.
 async function phoneLandscape({ browser, base, timeline, readFrame, chooseRefresh, pass, fail, screenshot }) {
   const twin = chooseRefresh(timeline, 4, 0.3);
@@ -228,6 +265,7 @@ async function phoneLandscape({ browser, base, timeline, readFrame, chooseRefres
     if (screen.right <= panel.left + 0.5 && inside(screen) && inside(panel) && screen.width >= 320)
       pass(`inspector on a phone in landscape: the picture (${Math.round(screen.width)} px wide) and the panel side by side`);
     else fail(`inspector on a phone in landscape: ${JSON.stringify(layout)}`);
+    checkBarLayout(await barBoxes(page), "the control bar on a phone in landscape beside the panel", pass, fail);
     if (screenshot) await screenshot(page, "inspector-phone");
   } finally {
     await page.close();

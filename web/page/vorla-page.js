@@ -439,6 +439,8 @@
   }
 
   function tell(text) {
+    // Just above the bar, which a narrow window wraps to two rows.
+    if (!bar.hidden) told.style.bottom = window.innerHeight - bar.getBoundingClientRect().top + 8 + "px";
     told.textContent = text;
     told.hidden = false;
     setTimeout(() => (told.hidden = true), toldShownMs);
