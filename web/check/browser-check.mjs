@@ -445,9 +445,10 @@ async function seekRuns(browser, base, timeline) {
   await page.keyboard.press("Space");
   await sleep(300);
   let at = await canvasIsRecorded(page, timeline, "#t=41.30");
-  check(Math.abs(first.refresh - target) <= 2 && at.where,
-    `#t=41.30 began at refresh ${first.refresh} (0:41.30 is refresh ${target}); paused at ${at.where}: the recorder's frame`,
-    `#t=41.30 began at refresh ${first.refresh}, wanted about ${target}`);
+  // The first picture's own refresh: the page may have moved on by the time it is looked at.
+  check(Math.abs(first.firstRefresh - target) <= 2 && at.where,
+    `#t=41.30 began at refresh ${first.firstRefresh} (0:41.30 is refresh ${target}); paused at ${at.where}: the recorder's frame`,
+    `#t=41.30 began at refresh ${first.firstRefresh}, wanted about ${target}`);
   await screenshot(page, "linked-moment");
 
   await page.mouse.move(500, 640);

@@ -32,6 +32,7 @@
     frames: 0, // pictures put on the canvas in this run
     drawn: 0, // pictures the demo handed over in this run
     refresh: -1, // the recorder's frame number of the picture shown
+    firstRefresh: -1, // the same for the run's first picture (where a link began)
     position: 0,
     row: 0,
     scene: 0,
@@ -327,6 +328,7 @@
   }
 
   function noteShown(picture) {
+    if (status.frames === 0) status.firstRefresh = picture.refresh;
     status.frames += 1;
     status.refresh = picture.refresh;
     status.position = picture.position;
@@ -681,7 +683,7 @@
     stopAsked = false;
     if (paused) togglePause();
     status.frames = status.drawn = status.gaps = status.silentFrames = 0;
-    status.refresh = -1;
+    status.refresh = status.firstRefresh = -1;
     pictures = [];
     shown = null;
     try {
