@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/offline/exit_status.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
 
 namespace {
 constexpr int execFailed = 127;  // the shell's code for "command not found"
-constexpr int signalBase = 128;
 }  // namespace
 
 std::string findProgram(const std::string& name) {
@@ -144,20 +144,13 @@ int ChildProcess::wait() {
             return stoppedExit;
         }
     }
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno == EINTR && stopSignalled()) {
-            terminate();
-            return stoppedExit;
-        }
-        if (errno != EINTR) {
-            pid_ = -1;
-            return -1;
-        }
+    const int code = awaitExit(pid_, stopSignalled);
+    if (code == interruptedWait) {
+        terminate();
+        return stoppedExit;
     }
     pid_ = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return signalBase + WTERMSIG(status);
+    return code;
 }
 
 void ChildProcess::terminate() {

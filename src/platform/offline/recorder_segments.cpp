@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/offline/directory_sink.h"
+#include "platform/offline/exit_status.h"
 #include "platform/offline/recorder.h"
 #include "platform/offline/terminal.h"
 #include "platform/stop_signals.h"
@@ -27,7 +28,6 @@ namespace platform {
 
 namespace {
 
-constexpr int signalBase = 128;
 constexpr int progressEveryMs = 500;
 constexpr const char* clearToEnd = "\x1b[K";  // what a longer progress line left
 constexpr unsigned writersPerSegment = 1;
@@ -57,10 +57,10 @@ std::string segmentFailure(Segment& s) {
     const std::string said = s.process.lastErrorLine();
     if (s.status == 0) return "the process recording " + spanName(s.span) + " ended early";
     if (said.rfind("vorla: ", 0) == 0) return said.substr(7);
-    if (s.status > signalBase) {
+    if (s.status > signalExitBase) {
         return "the process recording " + spanName(s.span) + " was ended by signal " +
-               std::to_string(s.status - signalBase) + " (" + strsignal(s.status - signalBase) +
-               ")";
+               std::to_string(s.status - signalExitBase) + " (" +
+               strsignal(s.status - signalExitBase) + ")";
     }
     return "the process recording " + spanName(s.span) + " failed with exit code " +
            std::to_string(s.status) + (said.empty() ? "" : ": " + said);

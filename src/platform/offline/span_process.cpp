@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/offline/exit_status.h"
 #include "platform/offline/run_spans.h"
 
 namespace platform {
 
 namespace {
-constexpr int signalBase = 128;
 
 // The signals a stop comes by (stop_signals.h).
 sigset_t stopSignals() {
@@ -118,16 +118,9 @@ void SpanProcess::closeOutput() {
 
 int SpanProcess::wait() {
     if (pid_ <= 0) return -1;
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) {
-            pid_ = -1;
-            return -1;
-        }
-    }
+    const int code = awaitExit(pid_);
     pid_ = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return signalBase + WTERMSIG(status);
+    return code;
 }
 
 void SpanProcess::stop() {
