@@ -1,6 +1,7 @@
 // Frames as screen pixels: palette indices through the palette to 8-bit
-// colours, every pixel a square of a whole scale factor. The window, the video
-// sink, screenshots and the PNG writer all expand frames here.
+// colours, every pixel a square of a whole scale factor. The window, the page
+// and screenshots expand frames here; a video's encoder gets planes instead
+// (offline/video_sink_planes.h).
 #pragma once
 
 #include <bitset>
