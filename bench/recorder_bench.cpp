@@ -141,8 +141,8 @@ BENCHMARK(WholeRunInSegments)
     ->Iterations(1);
 
 // The recording as --record makes it (segments:0) ÷ the demo alone, both measured above
-// in this process: a
-// figure that a busy machine moves less than either, since both pay for it.
+// in this process: a figure that a busy machine moves less than either, since both pay
+// for it.
 void SegmentedRunPerDemoAlone(benchmark::State& state) {
     const double ratio = demoAloneTimes > 0 ? segmentedTimes / demoAloneTimes : 0;
     for (auto _ : state) state.SetIterationTime(ratio);
