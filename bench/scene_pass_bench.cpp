@@ -32,7 +32,7 @@ namespace {
 // Song time as order position and row, ordered as the song plays.
 struct SongTime {
     int position, row;
-    bool reachedBy(const platform::RefreshInfo& i) const {
+    bool reachedBy(const platform::Refresh& i) const {
         return i.position > position || (i.position == position && i.row >= row);
     }
 };
@@ -81,7 +81,7 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
     std::string open() override { return ""; }
     int close() override { return 0; }
     void refresh(const video::Block&, const video::Palette&,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         const auto reached = std::chrono::steady_clock::now();
         std::unique_lock lock(mutex_);
         if (mode_ == Mode::running && target_.reachedBy(info)) {
@@ -147,7 +147,7 @@ class DemoRunner final : public platform::Display, public platform::RefreshClock
     std::condition_variable changed_;
     Mode mode_ = Mode::running;
     SongTime target_{0, 0};
-    platform::RefreshInfo held_{};
+    platform::Refresh held_{};
     int passesAllowed_ = 0;
     std::chrono::steady_clock::time_point passStarted_{}, passEnded_{};
     Sound sound_{*this};
@@ -229,7 +229,7 @@ class DiscardingSink final : public platform::FrameSink {
   public:
     std::string begin() override { return ""; }
     void frame(std::uint64_t, const video::Block& frame, const video::Palette&,
-               const platform::RefreshInfo&) override {
+               const platform::Refresh&) override {
         benchmark::DoNotOptimize(frame.data());
     }
     void audio(std::span<const std::int16_t> samples) override {

@@ -72,7 +72,7 @@ class SeekRunner final : public platform::Display {
     std::string open() override { return ""; }
     int close() override { return 0; }
     void refresh(const video::Block&, const video::Palette&,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         const auto now = Clock::now();
         if (fresh_ && !playedFresh_) {
             if (info.index == 0) music::songAt(driver::wholeRunRefreshes);

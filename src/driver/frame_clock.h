@@ -10,9 +10,9 @@
 
 namespace driver {
 
-/// One refresh as a scene sees it: index, delta, song position and row, scene. waitFrame
-/// makes one per refresh; a scene passes it (or the field needed) to what it calls.
-using Refresh = video::RefreshInfo;
+/// waitFrame makes one Refresh per refresh; a scene passes it (or the field needed) to
+/// what it calls.
+using video::Refresh;
 
 /// Refreshes counted by onRetrace and not yet taken by waitFrame (mod 65536).
 extern std::atomic<std::uint16_t> tickCount;

@@ -53,7 +53,7 @@ void statsPassEnded(int scene) {
     s.costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - lastReturn).count());
 }
 
-void statsFrameShown(const video::RefreshInfo& shown) {
+void statsFrameShown(const video::Refresh& shown) {
     if (!statsEnabled) return;
     SceneStats& s = statsOf(shown.scene);
     ++s.frames;

@@ -17,7 +17,7 @@ void enableFrameStats();
 void statsPassEnded(int scene);
 
 /// Called as waitFrame returns: one frame of shown.scene shown after shown.delta refreshes.
-void statsFrameShown(const video::RefreshInfo& shown);
+void statsFrameShown(const video::Refresh& shown);
 
 /// Writes the table for scenes firstScene..6 to out: frames, refreshes missed, median and
 /// worst pass cost in milliseconds, with the refresh period beside them. Nothing if disabled.

@@ -28,8 +28,8 @@ class LevelsSeen final : public video::DisplayTap {
     void presented() override {}
     void flashShown(std::int16_t level) override { flash_ = level; }
     void passEnded() override {}
-    void refreshShown(const video::RefreshInfo&) override {}
-    void refreshReplayed(const video::RefreshInfo& r) override {
+    void refreshShown(const video::Refresh&) override {}
+    void refreshReplayed(const video::Refresh& r) override {
         if (r.index < levels.size())
             levels[r.index] = {r.position, r.row, video::fadeLevel, flash_};
         flash_ = 0;

@@ -114,7 +114,7 @@ class Capture final : public render3d::MeshTap,
         timing_ = false;
     }
 
-    void refreshShown(const video::RefreshInfo& info) override {
+    void refreshShown(const video::Refresh& info) override {
         // A new picture: its pass becomes the one shown (the older one is overwritten
         // by the next presentation); the same picture again needs no copy.
         if (shownPresentation_ != presentations_) {
@@ -149,7 +149,7 @@ class Capture final : public render3d::MeshTap,
 
     // Replayed passes draw too (a seek draws the last few before its refresh): what
     // each of them saw is the refresh the replay reached before it.
-    void refreshReplayed(const video::RefreshInfo& info) override { lastShown_ = info; }
+    void refreshReplayed(const video::Refresh& info) override { lastShown_ = info; }
 
     void arm() {
         // What was captured before is of another moment: the capture is valid again
@@ -185,7 +185,7 @@ class Capture final : public render3d::MeshTap,
     std::int16_t flashLevel_ = 0;
     bool flashing_ = false;
     using Clock = std::chrono::steady_clock;
-    video::RefreshInfo lastShown_{};
+    video::Refresh lastShown_{};
     Clock::time_point passStart_{};
     bool timing_ = false;  // a refresh was shown and its pass has not ended yet
     std::array<double, passesKept> costs_{};

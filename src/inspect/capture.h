@@ -54,7 +54,7 @@ inline constexpr std::size_t maxMeshDraws = 3;
 
 /// What one pass drew, in order.
 struct PassCapture {
-    video::RefreshInfo saw{};  ///< the song time of the wait before the pass presented
+    video::Refresh saw{};  ///< the song time of the wait before the pass presented
     std::array<MeshCapture, maxMeshDraws> meshes;
     std::size_t meshCount = 0;
     LookupCapture lookup;
@@ -63,7 +63,7 @@ struct PassCapture {
 /// The refresh being shown and the pass that drew its picture.
 struct ShownCapture {
     bool valid = false;  ///< a picture drawn while armed has been shown since the capture was armed
-    video::RefreshInfo info{};
+    video::Refresh info{};
     std::uint64_t refreshesShown = 0;  ///< refreshes shown since the capture was armed
     PassCapture pass;                  ///< the pass whose picture is in videoMemory
     video::Block picture{};            ///< videoMemory's first 64,000 bytes as shown

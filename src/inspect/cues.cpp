@@ -83,7 +83,7 @@ void finalCues(std::uint16_t position, std::uint16_t row, std::vector<std::strin
 
 }  // namespace
 
-std::vector<std::string> cuesFired(const video::RefreshInfo& saw) {
+std::vector<std::string> cuesFired(const video::Refresh& saw) {
     std::vector<std::string> out;
     switch (saw.scene) {
         case 1:

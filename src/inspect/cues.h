@@ -11,6 +11,6 @@ namespace inspect {
 
 /// The cues of scene saw.scene (1..6) that hold at saw.position, saw.row, one line each,
 /// in the order the scene tests them; none for a scene number outside 1..6.
-std::vector<std::string> cuesFired(const video::RefreshInfo& saw);
+std::vector<std::string> cuesFired(const video::Refresh& saw);
 
 }  // namespace inspect

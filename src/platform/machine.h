@@ -16,8 +16,7 @@ namespace platform {
 
 class ModulePlayer;
 
-/// What the driver knows about the refresh being shown, for recorders.
-using RefreshInfo = video::RefreshInfo;
+using video::Refresh;
 
 /// A move through the run asked for by the viewer.
 using Move = video::Move;
@@ -36,7 +35,7 @@ class Display {
     /// One refresh: what is seen is the first 64,000 bytes of frame through palette; a
     /// recording writes it with info as its next frame.
     virtual void refresh(const video::Block& frame, const video::Palette& palette,
-                         const RefreshInfo& info) = 0;
+                         const Refresh& info) = 0;
     /// The pass has finished drawing frame through palette, before the wait for the
     /// next refresh. A display that shows pictures as they are made (a window) may
     /// show it now, as display memory showed a write at once; refresh() still follows.

@@ -24,10 +24,10 @@ class DisplayTap {
     /// A pass has ended: the scene waits for the next refresh (showPassEnd).
     virtual void passEnded() = 0;
     /// A refresh is about to show videoMemory through loadedPalette; info as recorded.
-    virtual void refreshShown(const RefreshInfo& info) = 0;
+    virtual void refreshShown(const Refresh& info) = 0;
     /// A seek's replay has reached the refresh info without showing it: its pass runs
     /// next, and the levels and palettes are those the pass before it left.
-    virtual void refreshReplayed(const RefreshInfo& info) = 0;
+    virtual void refreshReplayed(const Refresh& info) = 0;
 };
 
 /// The tap in use, or nullptr (nothing is told).

@@ -24,9 +24,10 @@ using Block = std::array<std::uint8_t, blockBytes>;
 /// 768 bytes: red, green, blue of colours 0..255, each 0..63.
 using Palette = std::array<std::uint8_t, paletteBytes>;
 
-/// What is known about a refresh besides its picture: where the song is and who drew it.
-/// The frame clock makes one per refresh (driver::Refresh) and hands it to the display.
-struct RefreshInfo {
+/// One refresh as the demo sees it: its index, the delta since the scene's previous one,
+/// the song's position and row, the scene. The frame clock makes one per refresh
+/// (driver::waitFrame), the scenes pass it on, the display is handed it with the picture.
+struct Refresh {
     std::uint16_t position;   ///< song order position returned to the scene
     std::uint16_t row;        ///< song row returned to the scene
     int scene;                ///< 1..6, the scene that waited for this refresh

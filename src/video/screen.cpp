@@ -61,7 +61,7 @@ void presentBuffer(const Block& source) {
     if (displayTap != nullptr) displayTap->presented();
 }
 
-void showRefresh(const RefreshInfo& info) {
+void showRefresh(const Refresh& info) {
     if (displayTap != nullptr) displayTap->refreshShown(info);
     platform::machine.display->refresh(videoMemory, loadedPalette, info);
 }

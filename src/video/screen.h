@@ -56,7 +56,7 @@ void presentBuffer(const Block& source);
 
 /// One refresh of the display: it shows videoMemory through loadedPalette; info is
 /// what recorders keep beside the picture.
-void showRefresh(const RefreshInfo& info);
+void showRefresh(const Refresh& info);
 
 /// The pass is over: a display that shows pictures at once may show videoMemory
 /// through loadedPalette now, before the next refresh.

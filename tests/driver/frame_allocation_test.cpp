@@ -23,7 +23,7 @@ class CountingSink final : public platform::FrameSink {
     explicit CountingSink(std::vector<FrameMark>& marks) : marks_(marks) {}
     std::string begin() override { return ""; }
     void frame(std::uint64_t, const video::Block&, const video::Palette&,
-               const platform::RefreshInfo& info) override {
+               const platform::Refresh& info) override {
         if (marks_.size() < marks_.capacity())
             marks_.push_back({info.scene, testing_support::allocationCount()});
     }

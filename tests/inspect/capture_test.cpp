@@ -62,7 +62,7 @@ class DigestSink final : public platform::FrameSink {
     explicit DigestSink(RecordedRun& run) : run_(run) {}
     std::string begin() override { return ""; }
     void frame(std::uint64_t, const video::Block& frame, const video::Palette& palette,
-               const platform::RefreshInfo& info) override {
+               const platform::Refresh& info) override {
         std::uint64_t h = fnv1a(14695981039346656037ull, frame.data(), video::screenBytes);
         h = fnv1a(h, palette.data(), palette.size());
         run_.digests.push_back(h ^ (std::uint64_t{info.position} << 48) ^

@@ -20,7 +20,7 @@
 
 namespace {
 
-using platform::RefreshInfo;
+using platform::Refresh;
 
 constexpr int frameCount = 40;
 // The refresh of a whole run the recording begins at (as --at would have it): the files
@@ -53,8 +53,8 @@ std::string record(const std::string& dir, unsigned writers) {
             music[i] = static_cast<std::int16_t>(n * 1000 + static_cast<int>(i));
         sink->audio(music);
         sink->frame(static_cast<std::uint64_t>(n), frameNumber(n), paletteNumber(n),
-                    RefreshInfo{static_cast<std::uint16_t>(n / 8), static_cast<std::uint16_t>(n),
-                                n % 6 + 1, static_cast<std::uint64_t>(firstRefresh + n)});
+                    Refresh{static_cast<std::uint16_t>(n / 8), static_cast<std::uint16_t>(n),
+                            n % 6 + 1, static_cast<std::uint64_t>(firstRefresh + n)});
     }
     sink->audio(music);  // the music after the last refresh
     sink->finish(true);

@@ -98,7 +98,7 @@ std::vector<std::uint8_t> expectedPicture(int n) {
 TEST_F(FinalScene, FadesInThenFollowsTheRowThroughPositionSeventeen) {
     int rowPasses = 0;
     for (int n = 1; n < run->passes(); ++n) {
-        const platform::RefreshInfo& saw = run->sawAt(n);
+        const platform::Refresh& saw = run->sawAt(n);
         std::int16_t level = static_cast<std::int16_t>(std::min(n, 64));
         if (saw.position == fadePosition) {
             level = static_cast<std::int16_t>(64 - saw.row);

@@ -105,7 +105,7 @@ std::vector<std::uint8_t> expectedPicture(int n) {
                              render3d::modelNormals.data(), meshes::greetingsVertexTotal,
                              meshes::greetingsFaceTotal, 8,
                              {768, static_cast<std::int16_t>(n), angleZ, 0, 0, distance});
-    const platform::RefreshInfo& text = run->sawAt(n);
+    const platform::Refresh& text = run->sawAt(n);
     if (text.position == namesPosition) {
         video::Block* saved = video::renderTarget;
         video::renderTarget = video::workBufferA;
@@ -126,7 +126,7 @@ TEST_F(GreetingsScene, SetUpKeepsTheScreenBlackUnderTheBasePalette) {
 
 TEST_F(GreetingsScene, FadesInFromLevelOneOnTheFirstPass) {
     const std::vector<int> passes =
-        passesWhere([](const platform::RefreshInfo& i) { return i.position < namesPosition; });
+        passesWhere([](const platform::Refresh& i) { return i.position < namesPosition; });
     ASSERT_GT(passes.size(), 64u);
     ASSERT_EQ(passes.front(), 1);
     for (int n : passes) {
@@ -137,8 +137,8 @@ TEST_F(GreetingsScene, FadesInFromLevelOneOnTheFirstPass) {
 
 TEST_F(GreetingsScene, FullColoursThenFadeOutFromRowThirtyOneOfPositionFive) {
     int fadePass = 0;
-    for (int n : passesWhere([](const platform::RefreshInfo& i) { return i.position >= 4; })) {
-        const platform::RefreshInfo& saw = run->sawAt(n - 1);
+    for (int n : passesWhere([](const platform::Refresh& i) { return i.position >= 4; })) {
+        const platform::Refresh& saw = run->sawAt(n - 1);
         if (saw.position == 5 && saw.row >= fadeOutRow) ++fadePass;
         const auto level = static_cast<std::int16_t>(std::max(0, 64 - fadePass));
         EXPECT_EQ(paletteOf(n), scaledBase(level))
@@ -158,9 +158,9 @@ TEST_F(GreetingsScene, EachPassDrawsTheObjectAtThePoseOfItsCount) {
     // The first passes, the last before the rocking, the rocking growing and at its
     // full swing (with a name over it), and passes of the fade-out.
     const std::vector<int> rocking =
-        passesWhere([](const platform::RefreshInfo& i) { return i.position >= 4; });
+        passesWhere([](const platform::Refresh& i) { return i.position >= 4; });
     const std::vector<int> fading = passesWhere(
-        [](const platform::RefreshInfo& i) { return i.position == 5 && i.row >= fadeOutRow; });
+        [](const platform::Refresh& i) { return i.position == 5 && i.row >= fadeOutRow; });
     ASSERT_GT(rocking.size(), 300u);
     ASSERT_FALSE(fading.empty());
     const int checks[] = {
@@ -188,7 +188,7 @@ TEST_F(GreetingsScene, NamesFollowTheRowsOfPositionFourOnTheirFixedRows) {
     }
     std::array<int, 16> shown{};
     for (int n = 1; n < run->passes(); ++n) {
-        const platform::RefreshInfo& text = run->sawAt(n);  // the wait before the text
+        const platform::Refresh& text = run->sawAt(n);  // the wait before the text
         const std::vector<std::uint8_t>& picture = pictureOf(n);
         std::vector<std::uint8_t> name(video::screenBytes, 0);
         if (text.position == namesPosition) {

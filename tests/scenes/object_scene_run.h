@@ -31,7 +31,7 @@ class SceneRun {
     SceneRun(int scene, std::uint16_t entryPosition, RunScene run)
         : scene_(scene),
           rec_(std::make_unique<InProcessRecording>(
-              [scene](std::uint64_t, const platform::RefreshInfo& info) {
+              [scene](std::uint64_t, const platform::Refresh& info) {
                   return info.scene == scene;
               })) {
         rec_->setUp();
@@ -48,7 +48,7 @@ class SceneRun {
     int passes() const { return passes_; }
     std::uint64_t entry() const { return entry_; }
     /// What the wait at entry + n reported (n = 0: the set-up's wait).
-    const platform::RefreshInfo& sawAt(int n) const { return rec_->timeline.at(entry_ + n); }
+    const platform::Refresh& sawAt(int n) const { return rec_->timeline.at(entry_ + n); }
     /// The refresh shown by the wait at entry + n.
     const ShownFrame& shownAt(int n) const { return rec_->kept.at(entry_ + n); }
     int scene() const { return scene_; }

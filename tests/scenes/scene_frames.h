@@ -19,7 +19,7 @@ using testing_support::ShownFrame;
 
 /// A refresh shows the picture of the pass that waited for the refresh before it
 /// (the recorder's clock moves one refresh per wait): the song as that pass saw it.
-inline const platform::RefreshInfo& drawnBy(const InProcessRecording& rec, std::uint64_t refresh) {
+inline const platform::Refresh& drawnBy(const InProcessRecording& rec, std::uint64_t refresh) {
     return rec.timeline.at(refresh - 1);
 }
 
@@ -29,7 +29,7 @@ inline std::vector<std::uint64_t> drawnDuring(const InProcessRecording& rec, int
     std::vector<std::uint64_t> out;
     for (const auto& [refresh, frame] : rec.kept) {
         if (refresh == 0) continue;
-        const platform::RefreshInfo& by = drawnBy(rec, refresh);
+        const platform::Refresh& by = drawnBy(rec, refresh);
         if (by.scene == scene && by.position == position) out.push_back(refresh);
     }
     return out;

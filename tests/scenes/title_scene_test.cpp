@@ -29,9 +29,8 @@ constexpr std::uint16_t fadeRow = 48;  // the fade to black starts at this row o
 class TitleScene : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        rec = new InProcessRecording([](std::uint64_t, const platform::RefreshInfo& info) {
-            return info.scene == titleScene;
-        });
+        rec = new InProcessRecording(
+            [](std::uint64_t, const platform::Refresh& info) { return info.scene == titleScene; });
         rec->setUp();
         driver::enterScene(titleScene);
         scenes::runTitleScene();
@@ -204,7 +203,7 @@ TEST_F(TitleScene, EndsAfterOnePassInPositionTwoWithTheScreenCleared) {
 
 TEST(TitleSceneEntry, ASongAlreadyPastRowSixEndsTheWaitAfterItsFirstWait) {
     InProcessRecording late(
-        [](std::uint64_t, const platform::RefreshInfo& info) { return info.scene == titleScene; });
+        [](std::uint64_t, const platform::Refresh& info) { return info.scene == titleScene; });
     late.setUp();
     driver::enterScene(0);
     while (driver::waitFrame().row < 10) {

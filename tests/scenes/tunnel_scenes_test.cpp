@@ -46,7 +46,7 @@ AfterScene snapshot() {
 
 // One recorded run of the scenes up to the second tunnel, shared by every test here.
 struct TunnelRun {
-    InProcessRecording rec{[](std::uint64_t, const platform::RefreshInfo& info) {
+    InProcessRecording rec{[](std::uint64_t, const platform::Refresh& info) {
         return info.scene == firstTunnelScene || info.scene == secondTunnelScene;
     }};
     AfterScene afterFirstTunnel, afterTwinObjects, afterSecondTunnel;
@@ -79,12 +79,11 @@ struct TunnelRun {
     // Passes of the scene's loop, counted from 1: pass n waits at entry + n and what it
     // draws is shown at entry + n + 1 (the recorder gives every wait one refresh).
     int passesOf(int scene) const {
-        const auto n =
-            std::count_if(rec.timeline.begin(), rec.timeline.end(),
-                          [&](const platform::RefreshInfo& i) { return i.scene == scene; });
+        const auto n = std::count_if(rec.timeline.begin(), rec.timeline.end(),
+                                     [&](const platform::Refresh& i) { return i.scene == scene; });
         return static_cast<int>(n) - 1;
     }
-    const platform::RefreshInfo& sawAt(int scene, int pass) const {
+    const platform::Refresh& sawAt(int scene, int pass) const {
         return rec.timeline.at(entryOf(scene) + pass);
     }
     const ShownFrame& shownAfter(int scene, int pass) const {
@@ -112,8 +111,8 @@ class TunnelScenes : public ::testing::Test {
     }
     // The pass numbers whose song the predicate accepts, the last pass excluded
     // (the scene ends before anything shows its picture).
-    static std::vector<int> passesWhere(
-        const Tunnel& t, const std::function<bool(const platform::RefreshInfo&)>& keep) {
+    static std::vector<int> passesWhere(const Tunnel& t,
+                                        const std::function<bool(const platform::Refresh&)>& keep) {
         std::vector<int> out;
         for (int n = 1; n < run->passesOf(t.scene); ++n) {
             if (keep(run->sawAt(t.scene, n))) out.push_back(n);
@@ -125,7 +124,7 @@ class TunnelScenes : public ::testing::Test {
 TEST_F(TunnelScenes, FadeInFromBlackBeforeTheFlashPosition) {
     for (const Tunnel& t : tunnels) {
         const std::vector<int> passes = passesWhere(
-            t, [&](const platform::RefreshInfo& i) { return i.position < t.flashPosition; });
+            t, [&](const platform::Refresh& i) { return i.position < t.flashPosition; });
         ASSERT_GT(passes.size(), 64u) << t.name;
         ASSERT_EQ(passes.front(), 1) << t.name;
         for (int n : passes) {
@@ -138,7 +137,7 @@ TEST_F(TunnelScenes, FadeInFromBlackBeforeTheFlashPosition) {
 
 TEST_F(TunnelScenes, FlashFiresOnceOnFirstPassOfItsPosition) {
     for (const Tunnel& t : tunnels) {
-        const std::vector<int> passes = passesWhere(t, [&](const platform::RefreshInfo& i) {
+        const std::vector<int> passes = passesWhere(t, [&](const platform::Refresh& i) {
             return i.position == t.flashPosition && i.row < fadeOutRow;
         });
         ASSERT_GT(passes.size(), 64u) << t.name;
@@ -160,10 +159,10 @@ TEST_F(TunnelScenes, FlashFiresOnceOnFirstPassOfItsPosition) {
 TEST_F(TunnelScenes, FadeOutStartsAtRowFortyNine) {
     for (const Tunnel& t : tunnels) {
         int fadePass = 0;
-        for (int n : passesWhere(t, [&](const platform::RefreshInfo& i) {
+        for (int n : passesWhere(t, [&](const platform::Refresh& i) {
                  return i.position == t.flashPosition && i.row >= fadeOutRow - 1;
              })) {
-            const platform::RefreshInfo& saw = run->sawAt(t.scene, n);
+            const platform::Refresh& saw = run->sawAt(t.scene, n);
             if (saw.row < fadeOutRow) {
                 EXPECT_EQ(run->shownAfter(t.scene, n).palette, data::basePalette)
                     << t.name << ": row " << saw.row << " keeps the full colours";

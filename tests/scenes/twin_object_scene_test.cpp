@@ -120,7 +120,7 @@ TEST_F(TwinObjectScene, FullColoursThenFadeOutFromRowFortyOneOfPositionEleven) {
     int n = 1;
     while (run->sawAt(n).position == entryPosition) ++n;
     for (; n < run->passes(); ++n) {
-        const platform::RefreshInfo& saw = run->sawAt(n);
+        const platform::Refresh& saw = run->sawAt(n);
         if (saw.position == fadeOutPosition && saw.row >= fadeOutRow) ++fadePass;
         video::Palette p{};
         video::scalePalette(p, brightenedBase(),

@@ -18,8 +18,7 @@ class FakeDisplay final : public platform::Display {
         m_.calls.push_back("display.close");
         return m_.displayCloseCode;
     }
-    void refresh(const video::Block&, const video::Palette&,
-                 const platform::RefreshInfo&) override {
+    void refresh(const video::Block&, const video::Palette&, const platform::Refresh&) override {
         ++m_.refreshes;
     }
     bool takeViewerInput() override { return m_.quitAfterRefresh(m_.refreshes); }

@@ -16,7 +16,7 @@ class MemorySink final : public platform::FrameSink {
         : r_(r), keep_(std::move(keep)) {}
     std::string begin() override { return ""; }
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
-               const platform::RefreshInfo& info) override {
+               const platform::Refresh& info) override {
         r_.timeline.push_back(info);
         if (!keep_(index, info)) return;
         ShownFrame& f = r_.kept[index];
@@ -63,7 +63,7 @@ void InProcessRecording::shutDown() {
 }
 
 const ShownFrame* InProcessRecording::find(
-    const std::function<bool(const platform::RefreshInfo&)>& match) const {
+    const std::function<bool(const platform::Refresh&)>& match) const {
     for (const auto& [index, frame] : kept) {
         if (match(frame.info)) return &frame;
     }

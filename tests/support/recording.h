@@ -19,14 +19,14 @@ namespace testing_support {
 struct ShownFrame {
     std::vector<std::uint8_t> pixels;  ///< the 64,000 visible bytes
     video::Palette palette;            ///< the palette loaded at that refresh
-    platform::RefreshInfo info;        ///< position, row and scene reported to the scene
+    platform::Refresh info;            ///< position, row and scene reported to the scene
 };
 
 class InProcessRecording {
   public:
     /// keep(index, info) decides which refreshes are kept whole (all others only in the timeline).
-    using KeepRule = std::function<bool(std::uint64_t, const platform::RefreshInfo&)>;
-    explicit InProcessRecording(KeepRule keep = [](std::uint64_t, const platform::RefreshInfo&) {
+    using KeepRule = std::function<bool(std::uint64_t, const platform::Refresh&)>;
+    explicit InProcessRecording(KeepRule keep = [](std::uint64_t, const platform::Refresh&) {
         return false;
     });
     ~InProcessRecording();
@@ -38,12 +38,12 @@ class InProcessRecording {
     /// driver::shutdownDemo(), then the blocks set-up made are released.
     void shutDown();
 
-    std::vector<platform::RefreshInfo> timeline;  ///< every refresh shown, in order
-    std::map<std::uint64_t, ShownFrame> kept;     ///< the refreshes that keep() chose
-    std::vector<std::int16_t> audio;              ///< all music rendered, interleaved stereo
+    std::vector<platform::Refresh> timeline;   ///< every refresh shown, in order
+    std::map<std::uint64_t, ShownFrame> kept;  ///< the refreshes that keep() chose
+    std::vector<std::int16_t> audio;           ///< all music rendered, interleaved stereo
 
     /// The first kept refresh whose info matches, or nullptr.
-    const ShownFrame* find(const std::function<bool(const platform::RefreshInfo&)>& match) const;
+    const ShownFrame* find(const std::function<bool(const platform::Refresh&)>& match) const;
 
   private:
     std::unique_ptr<platform::Recorder> recorder_;

@@ -35,7 +35,7 @@ std::string wholeRunFrame(std::uint64_t k) {
     return std::string(VORLA_WHOLE_RUN_DIR).append(name);
 }
 
-std::string differenceFromWholeRun(const video::RefreshInfo& info,
+std::string differenceFromWholeRun(const video::Refresh& info,
                                    const std::vector<std::uint8_t>& pixels,
                                    const video::Palette& palette,
                                    const std::vector<std::int16_t>& music,

@@ -23,7 +23,7 @@ std::string wholeRunFrame(std::uint64_t k);
 /// What a refresh shown (its info, 64,000 pixels, palette and the samples heard during
 /// it) has other than the recording's refresh of its number, given the recording's
 /// timeline and music: "" when nothing.
-std::string differenceFromWholeRun(const video::RefreshInfo& info,
+std::string differenceFromWholeRun(const video::Refresh& info,
                                    const std::vector<std::uint8_t>& pixels,
                                    const video::Palette& palette,
                                    const std::vector<std::int16_t>& music,

@@ -25,7 +25,7 @@ namespace {
 struct Shown {
     std::vector<std::uint8_t> pixels;
     video::Palette palette;
-    platform::RefreshInfo info;
+    platform::Refresh info;
     std::vector<std::int16_t> music;
 };
 
@@ -44,7 +44,7 @@ class CurveViewer final : public platform::Display {
     std::string open() override { return ""; }
     int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         if (asked_ && info.index == asks_[next_ - 1]) {
             asked_ = false;
             following_ = watched + 1;

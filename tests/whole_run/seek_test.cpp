@@ -28,7 +28,7 @@ namespace {
 struct Shown {
     std::vector<std::uint8_t> pixels;
     video::Palette palette;
-    platform::RefreshInfo info;
+    platform::Refresh info;
     std::vector<std::int16_t> music;  // the samples heard during it
 };
 
@@ -46,7 +46,7 @@ class ScriptedViewer final : public platform::Display {
     std::string open() override { return ""; }
     int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         if (next_ == 0 || info.index == targets_[next_ - 1]) following_ = watched + 1;
         if (following_ == 0) return;
         --following_;
@@ -158,7 +158,7 @@ class LateViewer final : public platform::Display {
     std::string open() override { return ""; }
     int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         if (seen_++ == 0) music::songAt(driver::wholeRunRefreshes);
         arrived_ = next_ > 0 && info.index == targets_[next_ - 1];
         if (arrived_) {
@@ -286,7 +286,7 @@ class LaggingViewer final : public platform::Display {
     std::string open() override { return ""; }
     int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         shown.push_back({{frame.begin(), frame.begin() + video::screenBytes},
                          palette,
                          info,
@@ -349,7 +349,7 @@ class HashingViewer final : public platform::Display {
     }
     int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const platform::RefreshInfo& info) override {
+                 const platform::Refresh& info) override {
         if (onRefresh) onRefresh();
         fold(frame.data(), video::screenBytes);
         fold(palette.data(), palette.size());

@@ -49,7 +49,7 @@ struct Slot {
     std::uint64_t index = 0;
     video::Block frame{};
     video::Palette palette{};
-    RefreshInfo info{};
+    Refresh info{};
     std::vector<std::int16_t> audio;
     std::string error;
 };
@@ -61,7 +61,7 @@ class Ledger {
     virtual ~Ledger() = default;
     virtual std::string open() = 0;
     // True once the refresh is listed (RecordingFiles::list).
-    virtual bool list(const RefreshInfo& info, std::span<const std::int16_t> music) = 0;
+    virtual bool list(const Refresh& info, std::span<const std::int16_t> music) = 0;
     virtual void close(std::span<const std::int16_t> tail) = 0;
     virtual std::string error() const = 0;
 };
@@ -73,7 +73,7 @@ class FilesLedger final : public Ledger {
         const std::string e = prepareOutputDirectory(dir_);
         return e.empty() ? files_.open(dir_) : e;
     }
-    bool list(const RefreshInfo& info, std::span<const std::int16_t> music) override {
+    bool list(const Refresh& info, std::span<const std::int16_t> music) override {
         return files_.list(info, music);
     }
     void close(std::span<const std::int16_t> tail) override { files_.close(tail); }
@@ -98,7 +98,7 @@ class PipeLedger final : public Ledger {
   public:
     explicit PipeLedger(int fd) : fd_(fd) {}
     std::string open() override { return ""; }  // the folder is the recording's, made already
-    bool list(const RefreshInfo& info, std::span<const std::int16_t> music) override {
+    bool list(const Refresh& info, std::span<const std::int16_t> music) override {
         return send(info, music, false);
     }
     void close(std::span<const std::int16_t> tail) override {
@@ -107,7 +107,7 @@ class PipeLedger final : public Ledger {
     std::string error() const override { return error_; }
 
   private:
-    bool send(const RefreshInfo& info, std::span<const std::int16_t> music, bool tail) {
+    bool send(const Refresh& info, std::span<const std::int16_t> music, bool tail) {
         const WireHead head{info.index,    static_cast<std::uint32_t>(music.size()),
                             info.position, info.row,
                             info.scene,    tail ? 1u : 0u};
@@ -149,7 +149,7 @@ class DirectorySink final : public FrameSink {
     }
 
     void frame(std::uint64_t, const video::Block& frame, const video::Palette& palette,
-               const RefreshInfo& info) override {
+               const Refresh& info) override {
         if (failed_) return;
         if (!writersStarted_) startWriters();
         // Only this thread changes submitted_, so it may read it without the lock.
@@ -418,7 +418,7 @@ std::string RecordingFiles::open(const std::string& dir) {
     return error_;
 }
 
-bool RecordingFiles::list(const RefreshInfo& info, std::span<const std::int16_t> music) {
+bool RecordingFiles::list(const Refresh& info, std::span<const std::int16_t> music) {
     wav_.append(music);
     // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
     if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(info.index),

@@ -19,7 +19,7 @@ namespace platform {
 unsigned defaultWriterThreads();
 
 /// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir (NNNNNN and the
-/// timeline's first column: the refresh of a whole run, RefreshInfo::index), encoding
+/// timeline's first column: the refresh of a whole run, Refresh::index), encoding
 /// the frames on `writers` threads of its own (0: on the caller's thread; at
 /// most 4). At most three frames per writer are in flight; the files and the
 /// table appear in refresh order.
@@ -35,7 +35,7 @@ std::unique_ptr<FrameSink> makeSpanSink(const std::string& dir, int fd, unsigned
 /// One refresh as a span's sink hands it on: its timeline fields and the music heard up
 /// to its end; or, with tail, the music after the span's last refresh.
 struct ListedRefresh {
-    RefreshInfo info{};
+    Refresh info{};
     std::vector<std::int16_t> music;  ///< interleaved stereo
     bool tail = false;
 };
@@ -59,7 +59,7 @@ class RecordingFiles {
     /// Appends the music heard up to the end of refresh info.index, then its line, and
     /// flushes both. True once the line is written: the refresh then belongs to the
     /// recording, even if its music could not be written after it (error() says so).
-    bool list(const RefreshInfo& info, std::span<const std::int16_t> music);
+    bool list(const Refresh& info, std::span<const std::int16_t> music);
     /// Appends tail, the music after the last refresh (none once a write has failed),
     /// and completes both files; further calls do nothing.
     void close(std::span<const std::int16_t> tail);

@@ -206,7 +206,7 @@ class RecorderDisplay final : public Display {
         return exitCode();
     }
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const RefreshInfo& info) override {
+                 const Refresh& info) override {
         s_.sink->frame(s_.frames, frame, palette, info);
         ++s_.frames;
         s_.drawProgress(false);

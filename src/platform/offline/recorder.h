@@ -21,7 +21,7 @@ class FrameSink {
     /// The recording's refresh number index (from 0): frame through palette, and what the
     /// driver reported (info.index: the refresh of a whole run, from the song's start).
     virtual void frame(std::uint64_t index, const video::Block& frame,
-                       const video::Palette& palette, const RefreshInfo& info) = 0;
+                       const video::Palette& palette, const Refresh& info) = 0;
     /// The music heard during the refreshes given so far (interleaved stereo).
     virtual void audio(std::span<const std::int16_t> samples) = 0;
     /// Completes the output; complete is false when the run was stopped before its end.
@@ -38,8 +38,8 @@ class FrameSink {
 class DiscardingSink : public FrameSink {
   public:
     std::string begin() override { return ""; }
-    void frame(std::uint64_t, const video::Block&, const video::Palette&,
-               const RefreshInfo&) override {}
+    void frame(std::uint64_t, const video::Block&, const video::Palette&, const Refresh&) override {
+    }
     void audio(std::span<const std::int16_t>) override {}
     void finish(bool) override {}
     std::string error() const override { return ""; }

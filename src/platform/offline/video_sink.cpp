@@ -122,7 +122,7 @@ class VideoSink final : public FrameSink {
     }
 
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
-               const RefreshInfo&) override {
+               const Refresh&) override {
         if (!error().empty()) return;
         ++refreshes_;
         if (options_.fps == 0) {

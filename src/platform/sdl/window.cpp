@@ -93,7 +93,7 @@ class WindowDisplay final : public Display {
     }
 
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const RefreshInfo& info) override {
+                 const Refresh& info) override {
         if (!shownAtPassEnd_) show(frame, palette);
         shownAtPassEnd_ = false;
         shownInfo_ = info;
@@ -397,7 +397,7 @@ class WindowDisplay final : public Display {
     }
 
     // m:ss.cc of the refresh's start, song position/row, scene.
-    static std::string moment(const RefreshInfo& info) {
+    static std::string moment(const Refresh& info) {
         const auto hundredths = static_cast<long long>(
             (info.index * dotsPerRefresh * 100 + dotClockHz / 2) / dotClockHz);
         char text[64];
@@ -667,7 +667,7 @@ class WindowDisplay final : public Display {
     Uint64 volumeShownUntil_ = 0;  // SDL ticks; 0: the title shows no volume
     Uint64 momentShownUntil_ = 0;  // SDL ticks; 0: the title shows no moment unless paused
     std::optional<Move> move_;     // asked for, not yet taken by the driver
-    RefreshInfo shownInfo_{};
+    Refresh shownInfo_{};
     video::Block shownFrame_{};
     video::Palette shownPalette_{};
 };

@@ -31,7 +31,7 @@ namespace platform::web {
 
 // The page's last request and the refresh shown, shared with the exports below.
 std::optional<Move> asked;
-RefreshInfo shown{0, 0, 0};
+Refresh shown{0, 0, 0};
 
 const RunLandmarks& landmarks() {
     if (runLandmarks.refreshes == 0 && runLandmarks.find != nullptr) runLandmarks.find();
@@ -54,7 +54,7 @@ bool askCatchUp(std::uint64_t k) {
     return true;
 }
 
-void noteShown(const RefreshInfo& info) {
+void noteShown(const Refresh& info) {
     shown = info;
 }
 

@@ -19,6 +19,6 @@ bool moveWaiting();
 bool askCatchUp(std::uint64_t k);
 
 /// The display notes every refresh it shows, for the page to read back.
-void noteShown(const RefreshInfo& info);
+void noteShown(const Refresh& info);
 
 }  // namespace platform::web

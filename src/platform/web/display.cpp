@@ -31,7 +31,7 @@ class CanvasDisplay final : public Display {
     }
 
     void refresh(const video::Block& frame, const video::Palette& palette,
-                 const RefreshInfo& info) override {
+                 const Refresh& info) override {
         web::noteShown(info);
         // Catching up after a stall, the pictures whose music is over are not made.
         if (!web::paused() && !web::pictureDue(info.index)) return;
