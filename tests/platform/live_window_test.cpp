@@ -2,6 +2,8 @@
 // user would drive it.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "support/run_program.h"
@@ -75,7 +77,9 @@ TEST_F(LiveWindow, SpacePausesTheKeysMoveThroughTheRunAndMinusAndPlusStepTheVolu
 }
 
 TEST_F(LiveWindow, IOpensTheInspectorInAWindowBesideThePictureAndTellsThePassOnTheTerminal) {
-    auto run = testing_support::startVorla({"--no-sound", "--scale", "1", "--at", "0:50"},
+    // A 640x400 picture in the middle of a 1280x1024 screen: there is room for the
+    // inspector below it, not at its right.
+    auto run = testing_support::startVorla({"--no-sound", "--scale", "2", "--at", "0:50"},
                                            {display.env(), "", -1});
     const std::string window = display.awaitWindow("^vorla");
     ASSERT_NE(window, "") << run->wait(1).err;
@@ -85,8 +89,30 @@ TEST_F(LiveWindow, IOpensTheInspectorInAWindowBesideThePictureAndTellsThePassOnT
     // Opened on a paused moment, it goes again to the refresh shown to capture its pass.
     display.xdotool({"key", "i"});
     const std::string inspector = display.awaitWindow("^vorla inspector");
-    EXPECT_NE(inspector, "");
+    ASSERT_NE(inspector, "");
     EXPECT_NE(inspector, window);
+    // Beside the picture, not over it, and wholly on the screen.
+    const auto box = [&](const std::vector<std::string>& args) {
+        std::istringstream in(display.xdotool(args).out);
+        std::map<std::string, int> values;
+        for (std::string line; std::getline(in, line);) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos)
+                values[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        }
+        return values;
+    };
+    auto demo = box({"getwindowgeometry", "--shell", window});
+    auto beside = box({"getwindowgeometry", "--shell", inspector});
+    auto screen = box({"getdisplaygeometry", "--shell"});
+    EXPECT_TRUE(
+        beside["X"] >= demo["X"] + demo["WIDTH"] || beside["Y"] >= demo["Y"] + demo["HEIGHT"] ||
+        beside["X"] + beside["WIDTH"] <= demo["X"] || beside["Y"] + beside["HEIGHT"] <= demo["Y"])
+        << "inspector at " << beside["X"] << "," << beside["Y"];
+    EXPECT_GE(beside["X"], 0);
+    EXPECT_GE(beside["Y"], 0);
+    EXPECT_LE(beside["X"] + beside["WIDTH"], screen["WIDTH"]);
+    EXPECT_LE(beside["Y"] + beside["HEIGHT"], screen["HEIGHT"]);
     // Closed with I again, pressed in its own window: it goes, the demo's stays and
     // plays on. (With no window manager, focus is given as a click would give it.)
     display.xdotool({"windowfocus", "--sync", inspector});

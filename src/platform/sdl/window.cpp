@@ -248,16 +248,50 @@ class WindowDisplay final : public Display {
         summaryDue_ = true;
     }
 
-    // Beside the demo's window where the desktop has room, at its whole scale.
+    // Beside the demo's window on the desktop: right of it, else left, below or above,
+    // wherever the largest whole scale fits (up to the demo's own, at most 3); where no
+    // side has room for the smallest, against the desktop's right edge, over the picture.
     void openInspectorWindow() {
         if (inspectorWindow_ != nullptr || window_ == nullptr) return;
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
-        const int scale =
-            std::clamp(std::min(w / video::screenWidth, h / video::screenHeight), 1, 3);
-        inspectorWindow_ = SDL_CreateWindow(inspectorTitle, x + w + inspectorGap, y,
-                                            video::screenWidth * scale, video::screenHeight * scale,
+        SDL_Rect desk{x, y, w + inspectorGap + 3 * video::screenWidth, h};  // if none is known
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display >= 0) (void)SDL_GetDisplayUsableBounds(display, &desk);
+        const int sw = video::screenWidth, sh = video::screenHeight;
+        const int most = std::clamp(std::min(w / sw, h / sh), 1, 3);
+        const int right = desk.x + desk.w - (x + w + inspectorGap),
+                  left = x - inspectorGap - desk.x;
+        const int below = desk.y + desk.h - (y + h + inspectorGap),
+                  above = y - inspectorGap - desk.y;
+        // The scale that fits on each side (0: none), and where a window of scale s goes.
+        const int scales[] = {
+            std::min({most, right / sw, desk.h / sh}), std::min({most, left / sw, desk.h / sh}),
+            std::min({most, below / sh, desk.w / sw}), std::min({most, above / sh, desk.w / sw})};
+        const auto place = [&](int side, int s) -> SDL_Point {
+            switch (side) {
+                case 0:
+                    return {x + w + inspectorGap, y};
+                case 1:
+                    return {x - inspectorGap - sw * s, y};
+                case 2:
+                    return {x, y + h + inspectorGap};
+                default:
+                    return {x, y - inspectorGap - sh * s};
+            }
+        };
+        int side = 0;
+        for (int i = 1; i < 4; ++i) {
+            if (scales[i] > scales[side]) side = i;
+        }
+        const int scale = std::max(scales[side], 1);
+        const SDL_Point at =
+            scales[side] > 0 ? place(side, scale) : SDL_Point{desk.x + desk.w - sw, y};
+        const int iw = sw * scale, ih = sh * scale;
+        const int ix = std::clamp(at.x, desk.x, std::max(desk.x, desk.x + desk.w - iw));
+        const int iy = std::clamp(at.y, desk.y, std::max(desk.y, desk.y + desk.h - ih));
+        inspectorWindow_ = SDL_CreateWindow(inspectorTitle, ix, iy, iw, ih,
                                             SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (inspectorWindow_ == nullptr) return;  // the summary still goes to the terminal
         SDL_SetWindowMinimumSize(inspectorWindow_, video::screenWidth, video::screenHeight);
@@ -288,16 +322,15 @@ class WindowDisplay final : public Display {
             if (inspectorCanvas_ == nullptr) return;
             SDL_SetSurfaceBlendMode(inspectorCanvas_, SDL_BLENDMODE_NONE);  // copied as it is
         }
-        auto* pixels = static_cast<std::uint8_t*>(inspectorCanvas_->pixels);
-        const auto pitch = static_cast<std::size_t>(inspectorCanvas_->pitch);
-        expandFrame(frame, palette, scale, PixelLayout::xrgb8888, pixels, pitch);
-        // Half the brightness: the lines stand out, the picture still places them.
-        for (int y = 0; y < height; ++y) {
-            auto* row =
-                reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
-            for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | ((row[x] >> 1) & 0x7F7F7Fu);
-        }
-        drawInspectorOverlay(pixels, inspectorCanvas_->pitch, scale);
+        // At half the brightness, by halving the palette: the lines stand out, the picture
+        // still places them.
+        video::Palette dimmed = palette;
+        for (std::uint8_t& c : dimmed) c = static_cast<std::uint8_t>(c >> 1);
+        expandFrame(frame, dimmed, scale, PixelLayout::xrgb8888,
+                    static_cast<std::uint8_t*>(inspectorCanvas_->pixels),
+                    static_cast<std::size_t>(inspectorCanvas_->pitch));
+        drawInspectorOverlay(static_cast<std::uint8_t*>(inspectorCanvas_->pixels),
+                             inspectorCanvas_->pitch, scale);
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         SDL_Rect area{(target->w - width) / 2, (target->h - height) / 2, width, height};
         SDL_BlitSurface(inspectorCanvas_, nullptr, target, &area);
