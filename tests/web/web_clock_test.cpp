@@ -16,6 +16,7 @@
 #include "platform/live.h"
 #include "platform/module_player.h"
 #include "platform/web/page.h"
+#include "platform/web/sound.h"
 
 // The page, played by the test: heard is what the test says the listener has
 // heard since startAudio and taken what the output has taken from the queue (the
@@ -34,7 +35,6 @@ std::optional<std::uint64_t> catchUpAsked;
 }  // namespace
 
 namespace platform::web {
-std::uint64_t refreshesTicked = 0;
 bool pageAvailable() {
     return true;
 }
@@ -109,14 +109,13 @@ struct WebMachine : ::testing::Test {
         viewerMoveWaiting = false;
         catchUpAsked.reset();
         ticks = 0;
-        platform::web::refreshesTicked = 0;
         ASSERT_EQ(sound->open(), "");
         sound->start(player);
-        clock->start(onTick);
+        clock.start(onTick);
     }
     // One wait of the frame clock: the ticks it took.
     std::uint16_t wait() {
-        clock->awaitTick(ticks);
+        clock.awaitTick(ticks);
         return ticks.exchange(0);
     }
     // Waits until the clock sleeps; the refreshes ticked, one per wait, in order.
@@ -126,20 +125,20 @@ struct WebMachine : ::testing::Test {
         while (sleeps == before) {
             const std::uint16_t taken = wait();
             if (taken == 0) break;
-            EXPECT_EQ(taken, 1) << "after refresh " << platform::web::refreshesTicked;
-            ticked.push_back(platform::web::refreshesTicked);
+            EXPECT_EQ(taken, 1) << "after refresh " << clock.lastTicked();
+            ticked.push_back(clock.lastTicked());
         }
         return ticked;
     }
     platform::ModulePlayer player;
     std::unique_ptr<platform::SoundDevice> sound = platform::makeAudioOutput();
-    std::unique_ptr<platform::RefreshClock> clock = platform::makeAudioClock(*sound);
+    platform::web::WebClock clock{*sound};
 };
 
 TEST_F(WebMachine, DrawsEveryRefreshOnePerPassAndEachShortlyBeforeItsMusicIsHeard) {
     startAt(0);
     EXPECT_EQ(wait(), 1);  // refresh 0, as the recorder's first wait
-    EXPECT_EQ(platform::web::refreshesTicked, 0u);
+    EXPECT_EQ(clock.lastTicked(), 0u);
 
     // The page was busy: ten refreshes were heard meanwhile. Each is drawn by a
     // pass of its own, as the recorder draws it, never two in one step.
@@ -163,8 +162,7 @@ TEST_F(WebMachine, ReportsTheMusicAtTheStartOfTheRefreshBeingDrawnEvenWhileCatch
     pageHeard = refreshEndFrame(12) + 300;
     for (int pass = 0; pass < 12; ++pass) {
         ASSERT_EQ(wait(), 1);
-        EXPECT_EQ(sound->heardFrames(), refreshEndFrame(platform::web::refreshesTicked))
-            << "pass " << pass;
+        EXPECT_EQ(sound->heardFrames(), refreshEndFrame(clock.lastTicked())) << "pass " << pass;
     }
 }
 
@@ -185,9 +183,8 @@ TEST_F(WebMachine, KeepsTheMusicQueuedFarAheadOfWhatTheOutputTookWhateverItsLate
             EXPECT_EQ(player.renderedFrames(), pageQueued);  // every rendered frame is queued
         }
         // The clock follows what is heard, not what was taken.
-        EXPECT_LE(refreshEndFrame(platform::web::refreshesTicked), pageHeard + 50 * framesPerMs)
-            << c.name;
-        EXPECT_GE(refreshEndFrame(platform::web::refreshesTicked) + 2 * 630, pageHeard) << c.name;
+        EXPECT_LE(refreshEndFrame(clock.lastTicked()), pageHeard + 50 * framesPerMs) << c.name;
+        EXPECT_GE(refreshEndFrame(clock.lastTicked()) + 2 * 630, pageHeard) << c.name;
     }
 }
 
@@ -197,11 +194,11 @@ TEST_F(WebMachine, PausedOnlyTheRefreshAStartOrASeekBeginsWithIsTicked) {
     startAt(refreshEndFrame(2132));
     pagePaused = true;
     EXPECT_EQ(wait(), 1);
-    EXPECT_EQ(platform::web::refreshesTicked, 2132u);
+    EXPECT_EQ(clock.lastTicked(), 2132u);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(wait(), 0);
     pagePaused = false;
     EXPECT_EQ(wait(), 1);
-    EXPECT_EQ(platform::web::refreshesTicked, 2133u);
+    EXPECT_EQ(clock.lastTicked(), 2133u);
 }
 
 TEST_F(WebMachine, FarBehindTheRunIsAskedToCatchUpToTheRefreshDueWhichIsTickedNext) {
@@ -215,7 +212,7 @@ TEST_F(WebMachine, FarBehindTheRunIsAskedToCatchUpToTheRefreshDueWhichIsTickedNe
     EXPECT_GE(refreshEndFrame(*catchUpAsked), pageHeard);
     EXPECT_LE(refreshEndFrame(*catchUpAsked), pageHeard + 50 * framesPerMs);
     EXPECT_EQ(wait(), 1);
-    EXPECT_EQ(platform::web::refreshesTicked, *catchUpAsked);
+    EXPECT_EQ(clock.lastTicked(), *catchUpAsked);
     EXPECT_EQ(sound->heardFrames(), refreshEndFrame(*catchUpAsked));
 
     // While the viewer's own move waits, that move goes first: one refresh is ticked.
@@ -224,7 +221,7 @@ TEST_F(WebMachine, FarBehindTheRunIsAskedToCatchUpToTheRefreshDueWhichIsTickedNe
     viewerMoveWaiting = true;
     pageHeard = 3 * sampleRate;
     EXPECT_EQ(wait(), 1);
-    EXPECT_EQ(platform::web::refreshesTicked, 1u);
+    EXPECT_EQ(clock.lastTicked(), 1u);
     EXPECT_FALSE(catchUpAsked.has_value());
 }
 
@@ -248,9 +245,9 @@ TEST_F(WebMachine, AHandOverMidSongKeepsTheRecordersRefreshes) {
     startAt(refreshEndFrame(2132));
     EXPECT_EQ(sound->heardFrames(), refreshEndFrame(2132));
     EXPECT_EQ(wait(), 1);
-    EXPECT_EQ(platform::web::refreshesTicked, 2132u);
+    EXPECT_EQ(clock.lastTicked(), 2132u);
     EXPECT_EQ(wait(), 1);
-    EXPECT_EQ(platform::web::refreshesTicked, 2133u);
+    EXPECT_EQ(clock.lastTicked(), 2133u);
     EXPECT_EQ(sound->heardFrames(), refreshEndFrame(2133));
 }
 

@@ -11,7 +11,6 @@
 
 #include "inspect/capture.h"
 #include "inspect/cues.h"
-#include "platform/web/page.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE int vorla_inspect_publish() {
     sendInts("info", {c.info.scene, c.info.position, c.info.row, c.fadeLevel, c.flashLevel,
                       c.flashing ? 1 : 0, static_cast<std::int32_t>(pass.meshCount),
                       l.drawn ? 1 : 0, static_cast<std::int32_t>(l.draw.kind), l.draw.base,
-                      l.draw.scroll, static_cast<std::int32_t>(platform::web::refreshesTicked)});
+                      l.draw.scroll, static_cast<std::int32_t>(c.info.index)});
     sendBytes("picture", c.picture, video::screenBytes);
     sendBytes("loaded", c.loaded);
     sendBytes("work", c.work);

@@ -9,8 +9,6 @@
 
 namespace platform::web {
 
-std::uint64_t refreshesTicked = 0;
-
 namespace {
 
 // The song frame the page's sound output began at: the page counts its frames from there.

@@ -1,6 +1,5 @@
 // The web page as the live run's machine: the calls into the page's script
-// (vorla-page.js) that stand in for the window and the audio device, and the
-// refresh the web clock has reached.
+// (vorla-page.js) that stand in for the window and the audio device.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +59,5 @@ void sleepMs(int ms);
 
 /// The page's monotonic clock, in milliseconds.
 double nowMs();
-
-/// The refresh boundary the web clock ticked last, counted from the song's start:
-/// the picture a scene shows after boundary b is the one the recorder writes as frame b.
-extern std::uint64_t refreshesTicked;
 
 }  // namespace platform::web

@@ -4,6 +4,8 @@
 // phone, a busy tab) cannot starve the output, and the tick follows what the
 // output says is heard at its speakers, drawing each refresh a little before
 // its music is heard so that the page can show it at that moment.
+#include "platform/web/sound.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -39,6 +41,10 @@ constexpr int tapeSliceMs = 1;
 constexpr std::uint64_t tapeSliceRefreshes = 4;
 // Paused, the wait looks this often whether the page has been resumed or moved.
 constexpr int pausedLookMs = 5;
+
+}  // namespace
+
+namespace web {
 
 class WebAudioSound final : public SoundDevice {
   public:
@@ -102,87 +108,79 @@ class WebAudioSound final : public SoundDevice {
     std::vector<std::int16_t> scratch_;
 };
 
-// Ticks the refresh boundaries as their music comes due, one per wait, so each
-// pass draws one refresh and every picture the page shows is one the recorder
-// writes; between ticks the wait sleeps, which hands the thread back to the page.
-class WebClock final : public RefreshClock {
-  public:
-    explicit WebClock(SoundDevice& sound)
-        : sound_(sound), web_(dynamic_cast<WebAudioSound*>(&sound)) {}
-    void start(void (*onTick)()) override {
-        onTick_ = onTick;
-        // The first boundary to tick: the one at or after what has been heard, so
-        // the refresh that begins with the music (or where a run is handed over)
-        // is ticked at once, as the recorder's first wait is.
-        const std::uint64_t heard = sound_.heardFrames();
-        next_ = refreshesEndedBy(heard);
-        if (refreshEndFrame(next_) < heard) ++next_;
-        resumed_ = web::nowMs();
-        tickedSinceStart_ = false;
-    }
-    void stop() override { onTick_ = nullptr; }
-    void awaitTick(const std::atomic<std::uint16_t>& ticks) override {
-        if (onTick_ == nullptr) return;
-        if (web_ != nullptr) web_->topUp();
-        // Paused, the sound stands still and so does the clock, but the refresh a start
-        // (or a seek) begins with is still ticked, so that its picture is shown.
-        if (web::paused()) {
-            if (tickedSinceStart_) {
-                web::sleepMs(pausedLookMs);
-                return;
-            }
-            tick();
+WebClock::WebClock(SoundDevice& sound)
+    : sound_(sound), web_(dynamic_cast<WebAudioSound*>(&sound)) {}
+
+void WebClock::start(void (*onTick)()) {
+    onTick_ = onTick;
+    // The first boundary to tick: the one at or after what has been heard, so
+    // the refresh that begins with the music (or where a run is handed over)
+    // is ticked at once, as the recorder's first wait is.
+    const std::uint64_t heard = sound_.heardFrames();
+    next_ = refreshesEndedBy(heard);
+    if (refreshEndFrame(next_) < heard) ++next_;
+    ticked_ = 0;
+    resumed_ = nowMs();
+    tickedSinceStart_ = false;
+}
+
+void WebClock::stop() {
+    onTick_ = nullptr;
+}
+
+void WebClock::awaitTick(const std::atomic<std::uint16_t>& ticks) {
+    if (onTick_ == nullptr) return;
+    if (web_ != nullptr) web_->topUp();
+    // Paused, the sound stands still and so does the clock, but the refresh a start
+    // (or a seek) begins with is still ticked, so that its picture is shown.
+    if (paused()) {
+        if (tickedSinceStart_) {
+            sleepMs(pausedLookMs);
             return;
         }
-        const std::uint64_t due = web_ != nullptr ? web_->dueFrame() : sound_.heardFrames();
-        const std::uint64_t newest = refreshesEndedBy(due);
-        if (next_ <= newest) {
-            if (web_ != nullptr && newest - next_ > catchUpRefreshes && web::askCatchUp(newest)) {
-                next_ = newest;
-                return;
-            }
-            if (web_ == nullptr) {
-                while (next_ < newest) tick();  // no music heard to keep in step with
-            } else if (web::nowMs() - resumed_ > catchUpSliceMs) {
-                web::sleepMs(0);  // a long catch-up still lets the page show and play
-                resumed_ = web::nowMs();
-            }
-            tick();
+        tick();
+        return;
+    }
+    const std::uint64_t due = web_ != nullptr ? web_->dueFrame() : sound_.heardFrames();
+    const std::uint64_t newest = refreshesEndedBy(due);
+    if (next_ <= newest) {
+        if (web_ != nullptr && newest - next_ > catchUpRefreshes && askCatchUp(newest)) {
+            next_ = newest;
             return;
         }
-        if (ticks.load() != 0) return;
-        const std::uint64_t ahead = refreshEndFrame(next_) - due;
-        const auto ms = static_cast<int>(ahead * 1000 / sampleRate);
-        // Time to spare before the next refresh is due: some of it renders the tape.
-        if (web_ != nullptr && ms > tapeSliceMs) web_->renderTapeAhead(tapeSliceMs);
-        web::sleepMs(std::clamp(ms, 1, 5));
-        resumed_ = web::nowMs();
+        if (web_ == nullptr) {
+            while (next_ < newest) tick();  // no music heard to keep in step with
+        } else if (nowMs() - resumed_ > catchUpSliceMs) {
+            sleepMs(0);  // a long catch-up still lets the page show and play
+            resumed_ = nowMs();
+        }
+        tick();
+        return;
     }
+    if (ticks.load() != 0) return;
+    const std::uint64_t ahead = refreshEndFrame(next_) - due;
+    const auto ms = static_cast<int>(ahead * 1000 / sampleRate);
+    // Time to spare before the next refresh is due: some of it renders the tape.
+    if (web_ != nullptr && ms > tapeSliceMs) web_->renderTapeAhead(tapeSliceMs);
+    sleepMs(std::clamp(ms, 1, 5));
+    resumed_ = nowMs();
+}
 
-  private:
-    void tick() {
-        tickedSinceStart_ = true;
-        onTick_();
-        web::refreshesTicked = next_;
-        if (web_ != nullptr) web_->reach(refreshEndFrame(next_));
-        ++next_;
-    }
+void WebClock::tick() {
+    tickedSinceStart_ = true;
+    onTick_();
+    ticked_ = next_;
+    if (web_ != nullptr) web_->reach(refreshEndFrame(next_));
+    ++next_;
+}
 
-    SoundDevice& sound_;
-    WebAudioSound* web_;  // the page's output, or none (a run without sound)
-    void (*onTick_)() = nullptr;
-    std::uint64_t next_ = 0;
-    double resumed_ = 0;  // when the wait last handed the thread back, in ms
-    bool tickedSinceStart_ = false;
-};
-
-}  // namespace
+}  // namespace web
 
 std::unique_ptr<SoundDevice> makeAudioOutput() {
-    return std::make_unique<WebAudioSound>();
+    return std::make_unique<web::WebAudioSound>();
 }
 std::unique_ptr<RefreshClock> makeAudioClock(SoundDevice& sound) {
-    return std::make_unique<WebClock>(sound);
+    return std::make_unique<web::WebClock>(sound);
 }
 
 }  // namespace platform
