@@ -48,21 +48,13 @@ int songVolume(std::uint16_t position, std::uint16_t row) {
     return scenes::finalMusicVolume(position, row);
 }
 
-// The scenes in order from the first, with the geometry between the first two, until
-// the run ends or a seek asks to begin again from a scene's start.
+// The scenes in order from the first until the run ends or a seek asks to begin again
+// from a scene's start.
 void playScenes() {
     int first = 1;
-    bool geometry = false;
     for (;;) {
         try {
-            for (int n = first; n <= sceneCount; ++n) {
-                // The geometry is made after the first scene, while the song plays.
-                if (n >= 2 && !geometry) render3d::initGeometry();
-                geometry = geometry || n >= 2;
-                enterScene(n);
-                sceneBegins(n);
-                scene(n).run();
-            }
+            for (int n = first; n <= sceneCount; ++n) playScene(n);
             return;
         } catch (const RunUnwind& unwind) {
             if (unwind.why == RunUnwind::Why::stop) return;
@@ -73,7 +65,11 @@ void playScenes() {
 }
 }  // namespace
 
-void setupDemo(bool holdPlayback, bool renderAhead) {
+namespace {
+
+// What the scenes share from set-up on: the palettes cleared, the three work blocks, the
+// atlas and the title's tables.
+void setupSceneData() {
     video::workPalette.fill(0);
     video::auxPalette.fill(0);
     video::workBufferA = video::allocateBlock();
@@ -81,10 +77,11 @@ void setupDemo(bool holdPlayback, bool renderAhead) {
     video::workBufferB = video::allocateBlock();
     effects::buildTextureAtlas();
     effects::buildTitleWarpTables();
-    openDisplay();
-    retraceSync = music::measureRetraceSync();
+}
+
+// The embedded song loaded and started at the set-up volume with every channel centred.
+void startSong() {
     // The player loads from memory, so the song never touches the file system.
-    music::initMusic();
     moduleHandle = music::loadModule(data::songData);
     music::setVolumeSchedule(songVolume);
     music::playModule(moduleHandle);
@@ -92,9 +89,62 @@ void setupDemo(bool holdPlayback, bool renderAhead) {
     for (int channel = 0; channel < songChannels; ++channel) {
         music::setChannelPanning(channel, centrePanning);
     }
+}
+
+void releaseBlocks() {
+    for (video::Block** block : {&video::workBufferA, &video::atlasBuffer, &video::workBufferB}) {
+        video::releaseBlock(*block);
+        *block = nullptr;
+    }
+}
+
+// Every mutable piece of the demo's state put back as the process began, the clock
+// with it.
+void putBackProcessStart() {
+    if (!processStartSaved) saveRunState(processStart);
+    processStartSaved = true;
+    restoreRunState(processStart);
+    resetClock();
+}
+
+// Set by prepareSceneStartsBeforeRun: the next run keeps the starts it saved.
+bool startsPreparedAhead = false;
+
+}  // namespace
+
+void setupDemo(bool holdPlayback, bool renderAhead) {
+    setupSceneData();
+    openDisplay();
+    retraceSync = music::measureRetraceSync();
+    music::initMusic();
+    startSong();
     if (renderAhead) music::renderAhead(expectedRunRefreshes + renderedPastEnd);
     if (holdPlayback) music::holdPlayback();
     music::startRetraceTimer(retraceSync, onRetrace);
+}
+
+bool prepareSceneStartsBeforeRun() {
+    putBackProcessStart();
+    forgetSceneStates();
+    bool saved = false;
+    try {
+        setupSceneData();
+        startSong();
+        // Every scene's start as a whole run reaches it, saved as it begins; the song's
+        // tape is rendered on the way.
+        replayScenesUnseen(1, sceneCount, 0);
+        saved = savedSceneStart(sceneCount) != nullptr;
+    } catch (const music::KitError&) {
+    } catch (const video::BlockAllocationFailure&) {
+    }
+    if (!saved) forgetSceneStates();
+    music::stopModule(moduleHandle);
+    music::freeModule(moduleHandle);
+    music::closeMusic();
+    releaseBlocks();
+    putBackProcessStart();
+    startsPreparedAhead = saved;
+    return saved;
 }
 
 int shutdownDemo() {
@@ -107,11 +157,9 @@ int shutdownDemo() {
 }
 
 int runDemo(const RunSpan& span) {
-    if (!processStartSaved) saveRunState(processStart);
-    processStartSaved = true;
-    restoreRunState(processStart);
-    resetClock();
-    forgetSceneStates();
+    putBackProcessStart();
+    if (!startsPreparedAhead) forgetSceneStates();
+    startsPreparedAhead = false;
     offerLandmarks();
     endRunBefore(span.until);
 

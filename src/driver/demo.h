@@ -24,6 +24,13 @@ void setupDemo(bool holdPlayback = false, bool renderAhead = false);
 /// display's exit code.
 int shutdownDemo();
 
+/// Outside a run only (before runDemo, or between two): saves every scene's start ahead by
+/// one whole run replayed unseen and unheard, opening no service of the machine, then puts
+/// every piece of the demo's state back; the next runDemo begins with them saved, so its
+/// first seek far ahead replays one scene. Costs the song's tape (about 100 ms natively)
+/// and the replay (about 8 ms). False, nothing saved, if the song or a block failed.
+bool prepareSceneStartsBeforeRun();
+
 /// Where a run begins and ends, in refreshes of a whole run.
 struct RunSpan {
     std::uint64_t from = 0;    ///< the first refresh shown

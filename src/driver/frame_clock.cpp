@@ -9,7 +9,9 @@
 #include "driver/frame_stats.h"
 #include "driver/scene_table.h"
 #include "driver/seek.h"
+#include "effects/lookup_tap.h"
 #include "music/music.h"
+#include "render3d/mesh_tap.h"
 #include "video/display_tap.h"
 #include "video/screen.h"
 
@@ -38,6 +40,26 @@ bool seekAsked = false;
 std::uint64_t seekTarget = 0;
 std::uint64_t endBefore = 0;  // 0: the run goes to its end
 bool shownAny = false;        // a refresh has been shown since the run began
+
+// The inspector's taps, set aside while scenes replay unseen (what they would see is
+// not the run's) and put back after.
+struct TapsAside {
+    video::DisplayTap* display = video::displayTap;
+    render3d::MeshTap* mesh = render3d::meshTap;
+    effects::LookupTap* lookup = effects::lookupTap;
+    explicit TapsAside(video::DisplayTap* told) {
+        video::displayTap = told;
+        render3d::meshTap = nullptr;
+        effects::lookupTap = nullptr;
+    }
+    ~TapsAside() {
+        video::displayTap = display;
+        render3d::meshTap = mesh;
+        effects::lookupTap = lookup;
+    }
+    TapsAside(const TapsAside&) = delete;
+    TapsAside& operator=(const TapsAside&) = delete;
+};
 
 // One refresh of the whole run's clock, without waiting or showing anything.
 // Returns true once the target is reached.
@@ -107,28 +129,28 @@ std::uint64_t pendingSeek() {
     return seekTarget;
 }
 
-std::uint64_t replaySceneUnseen(int n, std::uint64_t from) {
+std::uint64_t replayScenesUnseen(int first, int last, std::uint64_t from, video::DisplayTap* told) {
     const Refresh shown = latest;
     const Replay underWay = replay;
     const bool drew = drawing;
+    const TapsAside aside(told);
     const auto putBack = [&] {
         latest = shown;
         replay = underWay;
         drawing = drew;
     };
-    // A replay without a target: every wait returns the next refresh until the scene ends.
-    latest.scene = n;
+    // A replay without a target: every wait returns the next refresh until the last scene ends.
     replay = {true, from, std::numeric_limits<std::uint64_t>::max()};
     drawing = false;
     try {
-        scene(n).run();
+        for (int n = first; n <= last; ++n) playScene(n);
     } catch (...) {
         putBack();
         throw;
     }
-    const std::uint64_t last = latest.index;
+    const std::uint64_t end = latest.index;
     putBack();
-    return last;
+    return end;
 }
 
 void enterScene(int n) {

@@ -8,6 +8,10 @@
 
 #include "video/formats.h"
 
+namespace video {
+class DisplayTap;
+}
+
 namespace driver {
 
 /// waitFrame makes one Refresh per refresh; a scene passes it (or the field needed) to
@@ -54,10 +58,13 @@ void requestSeek(std::uint64_t k);
 /// last refresh shown is k - 1.
 void endRunBefore(std::uint64_t k);
 
-/// Runs scene n from refresh `from` to its end with drawing off, on the whole run's clock,
-/// and returns its last refresh; the clock is left as it was. The caller puts the
-/// scene's starting state in place first and the run's own back afterwards.
-std::uint64_t replaySceneUnseen(int n, std::uint64_t from);
+/// Plays scenes first..last (playScene) from refresh `from`, first's first, to the end of
+/// last with drawing off on the whole run's clock, telling no display tap but `told` and no
+/// mesh or lookup tap, and returns last's last refresh; the clock and the taps are left as
+/// they were. The caller puts the state of first's start in place before, and the run's
+/// own back after.
+std::uint64_t replayScenesUnseen(int first, int last, std::uint64_t from,
+                                 video::DisplayTap* told = nullptr);
 
 /// Refreshes drawn before the one a seek goes to: the picture of a refresh is
 /// complete once this many passes before it have drawn (the greetings scene draws

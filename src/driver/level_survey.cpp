@@ -3,15 +3,11 @@
 // refresh shows are those the pass before it left, read as its wait returns.
 #include "driver/level_survey.h"
 
-#include <limits>
 #include <vector>
 
 #include "driver/frame_clock.h"
 #include "driver/scene_table.h"
 #include "driver/seek.h"
-#include "effects/lookup_tap.h"
-#include "render3d/geometry.h"
-#include "render3d/mesh_tap.h"
 #include "video/display_tap.h"
 #include "video/fade.h"
 
@@ -39,29 +35,6 @@ class LevelsSeen final : public video::DisplayTap {
     std::int16_t flash_ = 0;
 };
 
-// The inspector's taps, set aside while the survey replays and put back after it.
-struct TapsAside {
-    video::DisplayTap* display = video::displayTap;
-    render3d::MeshTap* mesh = render3d::meshTap;
-    effects::LookupTap* lookup = effects::lookupTap;
-    explicit TapsAside(video::DisplayTap& survey) {
-        video::displayTap = &survey;
-        render3d::meshTap = nullptr;
-        effects::lookupTap = nullptr;
-    }
-    ~TapsAside() {
-        video::displayTap = display;
-        render3d::meshTap = mesh;
-        effects::lookupTap = lookup;
-    }
-    TapsAside(const TapsAside&) = delete;
-    TapsAside& operator=(const TapsAside&) = delete;
-};
-
-// A target the survey's replay never reaches: every pass stays undrawn, and the run
-// ends where the last scene returns.
-constexpr std::uint64_t neverReached = std::numeric_limits<std::uint64_t>::max();
-
 }  // namespace
 
 void surveyLevelsIfWanted() {
@@ -70,17 +43,8 @@ void surveyLevelsIfWanted() {
     survey.wanted = false;
     LevelsSeen seen;
     seen.levels.resize(runRefreshes());
-    {
-        const TapsAside aside(seen);
-        restoreForSeek(0);
-        beginReplay(0, neverReached);
-        for (const SceneEntry& s : sceneTable) {
-            if (s.number == 2) render3d::initGeometry();
-            enterScene(s.number);
-            sceneBegins(s.number);
-            s.run();
-        }
-    }
+    restoreForSeek(0);
+    replayScenesUnseen(1, sceneCount, 0, &seen);
     survey.levels = std::move(seen.levels);
 }
 

@@ -1,6 +1,9 @@
 // The one list of the scenes.
 #include "driver/scene_table.h"
 
+#include "driver/frame_clock.h"
+#include "driver/seek.h"
+#include "render3d/geometry.h"
 #include "scenes/lookup_scene_rules.h"
 #include "scenes/object_scene_rules.h"
 #include "scenes/scenes.h"
@@ -35,6 +38,15 @@ const std::array<Cue, 14> cues = {{
 
 const SceneEntry& scene(int n) {
     return sceneTable[static_cast<std::size_t>(n - 1)];
+}
+
+void playScene(int n) {
+    // Made again when a seek begins the greetings anew, it is the same: no scene reads
+    // what another left in the buffers.
+    if (n == 2) render3d::initGeometry();
+    enterScene(n);
+    sceneBegins(n);
+    scene(n).run();
 }
 
 }  // namespace driver

@@ -44,4 +44,9 @@ inline constexpr SongMoment runEndsAt{18, 0};
 /// The scene of number n, 1..6.
 const SceneEntry& scene(int n);
 
+/// Scene n from its first refresh to its end, as every loop over the scenes begins each:
+/// the geometry made before the first object scene (as a run makes it after the title),
+/// the scene entered (enterScene), its start saved (sceneBegins), its loop run.
+void playScene(int n);
+
 }  // namespace driver

@@ -12,7 +12,6 @@
 #include "driver/run_state.h"
 #include "music/music.h"
 #include "platform/machine.h"
-#include "render3d/geometry.h"
 #include "video/screen.h"
 
 namespace driver {
@@ -201,11 +200,8 @@ bool prepareSceneStart() {
     saveRunState(run);
     video::Block* const target = video::renderTarget;
     restoreRunState(before.state);
-    // The object scenes need the geometry the run makes as the title ends; made again
-    // then, it is the same.
-    if (n - 1 == 2) render3d::initGeometry();
     SavedScene& s = saved[static_cast<std::size_t>(n)];
-    const std::uint64_t last = replaySceneUnseen(n - 1, before.state.refresh);
+    const std::uint64_t last = replayScenesUnseen(n - 1, n - 1, before.state.refresh);
     saveRunState(s.state);
     s.state.refresh = last + 1;
     s.valid = true;

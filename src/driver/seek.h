@@ -49,7 +49,8 @@ void sceneBegins(int n);
 /// Saves the start of the first scene that has none, from the saved start of the one
 /// before it, by replaying that scene unseen; the run's own state is left as it was.
 /// Called between passes of the title (which shares no state with the later scenes
-/// beyond what is saved). Returns false once every scene's start is saved.
+/// beyond what is saved); outside a run, prepareSceneStartsBeforeRun (driver/demo.h) saves
+/// them all. Returns false once every scene's start is saved.
 bool prepareSceneStart();
 
 /// The state saved as scene n began, or none yet.

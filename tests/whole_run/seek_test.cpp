@@ -142,14 +142,14 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
     EXPECT_GE(arrivals, targets.size()) << "every move arrived where it was asked to";
 }
 
-// A viewer who lets the title play a few refreshes with the song's tape already rendered
-// (as a live run renders it ahead), then goes to each target in turn, keeping the refresh
-// it arrives at.
+// A viewer who lets the run play a few refreshes, with the song's tape already rendered
+// (as a live run renders it ahead) unless told otherwise, then goes to each target in turn,
+// keeping the refresh it arrives at.
 class LateViewer final : public platform::Display {
   public:
-    static constexpr std::uint64_t played = 10;  // refreshes of the title before the first move
-
-    explicit LateViewer(std::vector<std::uint64_t> targets) : targets_(std::move(targets)) {}
+    explicit LateViewer(std::vector<std::uint64_t> targets, std::uint64_t played = 10,
+                        bool tapeAhead = true)
+        : targets_(std::move(targets)), played_(played), tapeAhead_(tapeAhead) {}
 
     std::vector<Shown> shown;
     testing_support::VirtualSoundClock soundClock;
@@ -159,7 +159,7 @@ class LateViewer final : public platform::Display {
     int close() override { return 0; }
     void refresh(const video::Block& frame, const video::Palette& palette,
                  const platform::Refresh& info) override {
-        if (seen_++ == 0) music::songAt(driver::wholeRunRefreshes);
+        if (seen_++ == 0 && tapeAhead_) music::songAt(driver::wholeRunRefreshes);
         arrived_ = next_ > 0 && info.index == targets_[next_ - 1];
         if (arrived_) {
             shown.push_back({{frame.begin(), frame.begin() + video::screenBytes},
@@ -170,7 +170,7 @@ class LateViewer final : public platform::Display {
     }
     bool takeViewerInput() override { return arrived_ && next_ == targets_.size(); }
     std::optional<platform::Move> moveRequested() override {
-        if (seen_ < played || next_ >= targets_.size() || (next_ > 0 && !arrived_))
+        if (seen_ < played_ || next_ >= targets_.size() || (next_ > 0 && !arrived_))
             return std::nullopt;
         if (next_ == 0) savedBeforeFirstMove = driver::savedSceneStart(6) != nullptr;
         arrived_ = false;
@@ -179,16 +179,16 @@ class LateViewer final : public platform::Display {
 
   private:
     std::vector<std::uint64_t> targets_;
+    std::uint64_t played_;
+    bool tapeAhead_;
     std::size_t next_ = 0;
     std::uint64_t seen_ = 0;
     bool arrived_ = false;
 };
 
-TEST(Seek, SceneStartsSavedWhileTheTitlePlaysLetTheFirstSeeksFarAheadReachTheRecordedFrames) {
-    const std::vector<std::string> timeline = wholeRunTimeline();
-    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
-    // Each later scene's last and first refresh, the last scene first, so that every seek
-    // starts from a start saved while the title played, none from one a seek played through.
+// Each later scene's last and first refresh, the last scene first, so that every seek
+// starts from a saved start, none from one a seek played through.
+std::vector<std::uint64_t> sceneEdgesBackwards(const std::vector<std::string>& timeline) {
     std::vector<std::uint64_t> targets;
     for (std::uint64_t k = timeline.size() - 1; k > 0; --k) {
         const char scene = timeline[k].back(), before = timeline[k - 1].back();
@@ -197,6 +197,24 @@ TEST(Seek, SceneStartsSavedWhileTheTitlePlaysLetTheFirstSeeksFarAheadReachTheRec
         targets.push_back(k);
         if (before != '1') targets.push_back(k - 1);
     }
+    return targets;
+}
+
+// Every later scene's start is saved, at its scene's first refresh of a whole run.
+void expectSceneStartsSaved(const std::vector<std::string>& timeline) {
+    for (int n = 2; n <= 6; ++n) {
+        const driver::StateSnapshot* s = driver::savedSceneStart(n);
+        ASSERT_NE(s, nullptr) << "scene " << n << " unsaved";
+        ASSERT_LT(s->refresh, timeline.size());
+        EXPECT_EQ(timeline[s->refresh].back(), static_cast<char>('0' + n)) << "scene " << n;
+        EXPECT_NE(timeline[s->refresh - 1].back(), static_cast<char>('0' + n)) << "scene " << n;
+    }
+}
+
+TEST(Seek, SceneStartsSavedWhileTheTitlePlaysLetTheFirstSeeksFarAheadReachTheRecordedFrames) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    const std::vector<std::uint64_t> targets = sceneEdgesBackwards(timeline);
     const platform::Machine saved = platform::machine;
     LateViewer early(targets);
     platform::machine = {&early, &early.soundClock, &early.soundClock};
@@ -207,13 +225,7 @@ TEST(Seek, SceneStartsSavedWhileTheTitlePlaysLetTheFirstSeeksFarAheadReachTheRec
     // Saved as the title played, not as the seeks passed: each one's refresh is its scene's
     // first, and every seek above started from one.
     EXPECT_TRUE(early.savedBeforeFirstMove);
-    for (int n = 2; n <= 6; ++n) {
-        const driver::StateSnapshot* s = driver::savedSceneStart(n);
-        ASSERT_NE(s, nullptr) << "scene " << n << " unsaved after the title's first refreshes";
-        ASSERT_LT(s->refresh, timeline.size());
-        EXPECT_EQ(timeline[s->refresh].back(), static_cast<char>('0' + n)) << "scene " << n;
-        EXPECT_NE(timeline[s->refresh - 1].back(), static_cast<char>('0' + n)) << "scene " << n;
-    }
+    expectSceneStartsSaved(timeline);
 }
 
 // A device that falls behind: at each stall the music heard runs on while no pass runs,
@@ -393,6 +405,28 @@ TEST(SecondRun, RecordsByteIdenticalToTheFirstInTheSameProcessEvenAfterAStoppedO
     EXPECT_EQ(first.second, 2201u);
     EXPECT_EQ(again.second, first.second);
     EXPECT_EQ(again.first, first.first);
+}
+
+// A page prepares the scene starts before its viewer starts the run: the run has them from
+// its first refresh, before its tape is rendered, and is in every other way a fresh run.
+TEST(Seek, SceneStartsPreparedBeforeARunAreItsOwnFromItsFirstRefreshAndChangeNothingElse) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    const auto unprepared = runUntil(2200);
+    ASSERT_TRUE(driver::prepareSceneStartsBeforeRun());
+    expectSceneStartsSaved(timeline);
+    EXPECT_EQ(runUntil(2200), unprepared);
+
+    ASSERT_TRUE(driver::prepareSceneStartsBeforeRun());
+    const std::vector<std::uint64_t> targets = sceneEdgesBackwards(timeline);
+    LateViewer viewer(targets, 1, false);
+    const platform::Machine saved = platform::machine;
+    platform::machine = {&viewer, &viewer.soundClock, &viewer.soundClock};
+    EXPECT_EQ(driver::runDemo(), 0);
+    platform::machine = saved;
+    EXPECT_TRUE(viewer.savedBeforeFirstMove);
+    ASSERT_EQ(viewer.shown.size(), targets.size());
+    expectWholeRunRefreshes(viewer.shown, timeline);
 }
 
 // A page asks for its slider's marks when it likes, even while its display opens and
