@@ -4,8 +4,12 @@
 #include "platform/offline/directory_sink.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +115,49 @@ TEST(DirectorySink, WriterThreadsChangeNoByteOfTheRecording) {
         }
     }
     std::filesystem::remove_all(inline_);
+}
+
+// Refreshes listed together, as a recording in segments lists what has come in, on a disk
+// that fills part-way through the lines: the timeline keeps only whole lines, the count
+// listed is theirs, and the music is that of the refreshes listed, no more.
+TEST(RecordingFiles, ABatchCutShortKeepsWholeLinesAndTheirMusicOnly) {
+    const std::string dir = testing_support::freshOutputDir("files-batch-full");
+    constexpr int refreshes = 30;
+    std::vector<platform::ListedRefresh> batch(refreshes);
+    for (int n = 0; n < refreshes; ++n) {
+        batch[n].info = Refresh{7, static_cast<std::uint16_t>(n), 4,
+                                static_cast<std::uint64_t>(firstRefresh + n)};
+        batch[n].music.assign(2, static_cast<std::int16_t>(n));  // one stereo sample frame
+    }
+    // The size limit stands for the full disk; it holds for the child alone.
+    constexpr rlim_t limit = 200;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fsize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(102);
+        platform::RecordingFiles files;
+        if (!files.open(dir).empty()) _exit(100);
+        const std::size_t listed = files.list(batch);
+        const bool said = files.error().find("cannot write ") == 0;
+        files.close({});
+        _exit(said && listed < refreshes ? static_cast<int>(listed) : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int listed = WEXITSTATUS(status);
+    ASSERT_LT(listed, 100) << "the batch should not fit, and the error be told";
+    ASSERT_GT(listed, 0) << "the lines that fit should be listed";
+
+    const std::string timeline = contents(dir + "/timeline.csv");
+    ASSERT_FALSE(timeline.empty());
+    EXPECT_EQ(timeline.back(), '\n') << "no line cut short: " << timeline;
+    EXPECT_EQ(std::count(timeline.begin(), timeline.end(), '\n'), 1 + listed);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/audio.wav"),
+              44 + static_cast<std::size_t>(listed) * 2 * 2);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -407,45 +407,85 @@ std::string RecordingFiles::open(const std::string& dir) {
     if (!e.empty()) return e;
     // Both grow as the run goes, each line and sample complete on disk with its
     // frame, so they are made under their own names (anew: the folder was emptied).
-    const int fd = createNewFile(timelinePath_);
-    timeline_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
-    if (timeline_ == nullptr) {
-        e = "cannot write " + timelinePath_ + ": " + std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return e;
-    }
-    if (std::fputs(timelineHeader.data(), timeline_) < 0) timelineFailed();
+    timeline_ = createNewFile(timelinePath_);
+    if (timeline_ < 0) return "cannot write " + timelinePath_ + ": " + std::strerror(errno);
+    (void)writeLines(timelineHeader);
     return error_;
 }
 
+namespace {
+
+// A refresh's line of the timeline.
+void appendLine(std::string& lines, const Refresh& info) {
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "%llu,%u,%u,%d\n",
+                                static_cast<unsigned long long>(info.index), info.position,
+                                info.row, info.scene);
+    lines.append(line, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 bool RecordingFiles::list(const Refresh& info, std::span<const std::int16_t> music) {
+    std::string line;
+    appendLine(line, info);
+    if (writeLines(line) == 0) return false;
     wav_.append(music);
-    // Each line is complete on disk with its frame, so a stopped run leaves a valid table.
-    if (std::fprintf(timeline_, "%llu,%u,%u,%d\n", static_cast<unsigned long long>(info.index),
-                     info.position, info.row, info.scene) < 0 ||
-        std::fflush(timeline_) != 0) {
-        timelineFailed();
-        return false;
-    }
     wav_.update();
     noteWavError();
     return true;
 }
 
+std::size_t RecordingFiles::list(std::span<const ListedRefresh> refreshes) {
+    std::string lines;
+    for (const ListedRefresh& r : refreshes) appendLine(lines, r.info);
+    const std::size_t listed = writeLines(lines);
+    for (std::size_t i = 0; i < listed; ++i) wav_.append(refreshes[i].music);
+    if (listed > 0) wav_.update();
+    noteWavError();
+    return listed;
+}
+
+// Writes whole lines at the timeline's end: the number of them on disk after, every one
+// unless a write fails, when a line cut short is taken off again so the table stays valid.
+std::size_t RecordingFiles::writeLines(std::string_view lines) {
+    if (timeline_ < 0) return 0;
+    std::size_t done = 0;
+    int error = 0;
+    while (done < lines.size() && error == 0) {
+        const ssize_t n = ::write(timeline_, lines.data() + done, lines.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            error = n == 0 ? ENOSPC : errno;
+        }
+    }
+    std::size_t kept = done;
+    if (error != 0) {
+        timelineFailed(error);
+        const std::size_t last = done == 0 ? std::string_view::npos : lines.rfind('\n', done - 1);
+        kept = last == std::string_view::npos ? 0 : last + 1;
+        // Best effort: the run has failed already and says so.
+        if (kept != done) (void)::ftruncate(timeline_, static_cast<off_t>(timelineBytes_ + kept));
+    }
+    timelineBytes_ += kept;
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.begin() + kept, '\n'));
+}
+
 void RecordingFiles::close(std::span<const std::int16_t> tail) {
-    if (timeline_ == nullptr) return;
+    if (timeline_ < 0) return;
     if (error_.empty()) {
         wav_.append(tail);
         noteWavError();
     }
     wav_.close();
     noteWavError();
-    if (std::fclose(timeline_) != 0) timelineFailed();
-    timeline_ = nullptr;
+    if (::close(timeline_) != 0) timelineFailed(errno);
+    timeline_ = -1;
 }
 
-void RecordingFiles::timelineFailed() {
-    if (error_.empty()) error_ = "cannot write " + timelinePath_ + ": " + std::strerror(errno);
+void RecordingFiles::timelineFailed(int error) {
+    if (error_.empty()) error_ = "cannot write " + timelinePath_ + ": " + std::strerror(error);
 }
 
 void RecordingFiles::noteWavError() {

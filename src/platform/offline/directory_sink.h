@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/offline/recorder.h"
@@ -56,10 +56,14 @@ class RecordingFiles {
     /// Creates dir/audio.wav and dir/timeline.csv (with its header) anew. Returns "" or
     /// a one-line error.
     std::string open(const std::string& dir);
-    /// Appends the music heard up to the end of refresh info.index, then its line, and
-    /// flushes both. True once the line is written: the refresh then belongs to the
+    /// Writes the line of refresh info.index, then appends the music heard up to its end,
+    /// and flushes both. True once the line is written: the refresh then belongs to the
     /// recording, even if its music could not be written after it (error() says so).
     bool list(const Refresh& info, std::span<const std::int16_t> music);
+    /// The same for refreshes in order, their lines in one write and their music after:
+    /// the number listed, fewer than given only when the timeline could not take them all
+    /// (error() says so; the music is that of the refreshes listed).
+    std::size_t list(std::span<const ListedRefresh> refreshes);
     /// Appends tail, the music after the last refresh (none once a write has failed),
     /// and completes both files; further calls do nothing.
     void close(std::span<const std::int16_t> tail);
@@ -67,11 +71,13 @@ class RecordingFiles {
     std::string error() const { return error_; }
 
   private:
-    void timelineFailed();
+    std::size_t writeLines(std::string_view lines);
+    void timelineFailed(int error);
     void noteWavError();
 
     std::string timelinePath_;
-    std::FILE* timeline_ = nullptr;
+    int timeline_ = -1;
+    std::uint64_t timelineBytes_ = 0;  // complete lines on disk
     WavFile wav_;
     std::string error_;
 };

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -39,8 +38,8 @@ constexpr std::string_view stoppedLine = "stopped after ";
 struct Segment {
     Span span;
     SpanProcess process;
-    std::vector<std::uint8_t> bytes;  // from the pipe, not yet taken apart
-    std::deque<ListedRefresh> waiting;
+    std::vector<std::uint8_t> bytes;     // from the pipe, not yet taken apart
+    std::vector<ListedRefresh> waiting;  // in refresh order, not yet listed
     std::vector<std::int16_t> tail;
     bool ended = false;
     int status = -1;
@@ -175,11 +174,11 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
         // In refresh order: the head segment's refreshes, and once it has ended, the next's.
         while (head < segments.size() && failure.empty()) {
             Segment& s = *segments[head];
-            for (; !s.waiting.empty(); s.waiting.pop_front()) {
-                if (!files.list(s.waiting.front().info, s.waiting.front().music)) break;
-                ++listed;
-                next = s.waiting.front().info.index + 1;
-            }
+            // All that has come in at once: the lines in one write, then their music.
+            const std::size_t n = s.waiting.empty() ? 0 : files.list(s.waiting);
+            if (n > 0) next = s.waiting[n - 1].info.index + 1;
+            listed += n;
+            s.waiting.erase(s.waiting.begin(), s.waiting.begin() + static_cast<std::ptrdiff_t>(n));
             if (!files.error().empty()) failure = files.error();
             if (!s.ended) break;
             if (s.status != 0 || (s.span.until != 0 && next != s.span.until))
