@@ -226,6 +226,7 @@ int restoreForSeek(std::uint64_t target) {
 
 void offerLandmarks() {
     platform::runLandmarks.find = publishLandmarks;
+    platform::spareTimeWork = prepareSceneStart;
 }
 
 void forgetSceneStates() {

@@ -60,7 +60,8 @@ const StateSnapshot* savedSceneStart(int n);
 /// with every pass it shows drawn, starts the replay there, and returns that scene.
 int restoreForSeek(std::uint64_t target);
 
-/// Lets a display ask for the run's landmarks (platform::runLandmarks.find).
+/// Lets a display ask for the run's landmarks (platform::runLandmarks.find), and a machine
+/// save scene starts while it waits before the first refresh (platform::spareTimeWork).
 void offerLandmarks();
 
 /// Forgets every saved state (a new run).

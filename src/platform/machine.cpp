@@ -4,4 +4,5 @@
 namespace platform {
 Machine machine;
 RunLandmarks runLandmarks;
+bool (*spareTimeWork)() = nullptr;
 }  // namespace platform

@@ -108,6 +108,12 @@ struct RunLandmarks {
 };
 extern RunLandmarks runLandmarks;
 
+/// Work that makes the run's later moves cheap (its scene starts saved ahead), for a
+/// machine to call while it waits with time to spare before the run's first refresh (the
+/// page's start card): one piece per call, each a few milliseconds; false once none is
+/// left. Set by the driver for each run; none until then.
+extern bool (*spareTimeWork)();
+
 /// Output sample rate of every sound device, in frames per second.
 inline constexpr std::uint32_t sampleRate = 44100;
 
