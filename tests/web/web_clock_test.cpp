@@ -14,6 +14,7 @@
 
 #include "data/song.h"
 #include "platform/live.h"
+#include "platform/machine.h"
 #include "platform/module_player.h"
 #include "platform/web/page.h"
 #include "platform/web/sound.h"
@@ -30,6 +31,12 @@ double pageNow = 0;
 int sleeps = 0;
 int lastSleepMs = 0;
 bool pagePaused = false;
+bool viewerClicked = true;
+int clickAfterSleeps = 0;         // the start card is clicked at this sleep (0: not by a sleep)
+std::uint64_t queuedAtClick = 0;  // what had been queued by then
+bool pageStopAsked = false;
+int preparedTold = 0;
+int audioStarts = 0;
 bool viewerMoveWaiting = false;
 std::optional<std::uint64_t> catchUpAsked;
 }  // namespace
@@ -45,8 +52,14 @@ bool pictureDue(std::uint64_t) {
     return true;
 }
 void runEnded() {}
+bool viewerStarted() {
+    return viewerClicked;
+}
+void preparedAhead() {
+    ++preparedTold;
+}
 bool stopAsked() {
-    return false;
+    return pageStopAsked;
 }
 bool paused() {
     return pagePaused;
@@ -54,6 +67,7 @@ bool paused() {
 
 void startAudio(std::uint64_t) {
     pageHeard = pageTaken = pageQueued = 0;
+    ++audioStarts;
 }
 void queueAudio(std::span<const std::int16_t> samples) {
     pageQueued += samples.size() / 2;
@@ -70,6 +84,10 @@ void sleepMs(int ms) {
     lastSleepMs = ms;
     pageHeard += sleepFrames;
     pageNow += ms;
+    if (sleeps == clickAfterSleeps) {
+        queuedAtClick = pageQueued;
+        viewerClicked = true;
+    }
 }
 double nowMs() {
     return pageNow;
@@ -96,7 +114,7 @@ constexpr std::uint64_t framesPerMs = sampleRate / 1000;
 
 struct WebMachine : ::testing::Test {
     // The song's player, having rendered `before` frames (a run handed over mid-song).
-    void startAt(std::uint64_t before) {
+    void startAt(std::uint64_t before, bool clicked = true) {
         ASSERT_EQ(player.load(data::songData), "");
         ASSERT_EQ(player.start(), "");
         std::vector<std::int16_t> skipped(before * 2);
@@ -106,6 +124,12 @@ struct WebMachine : ::testing::Test {
         pageNow = 0;
         sleeps = 0;
         pagePaused = false;
+        viewerClicked = clicked;
+        clickAfterSleeps = 0;
+        queuedAtClick = 0;
+        pageStopAsked = false;
+        preparedTold = 0;
+        audioStarts = 0;
         viewerMoveWaiting = false;
         catchUpAsked.reset();
         ticks = 0;
@@ -238,6 +262,37 @@ TEST_F(WebMachine, ALongCatchUpLetsThePageRunBetweenPasses) {
     EXPECT_EQ(sleeps, 1);
     EXPECT_EQ(lastSleepMs, 0);
     EXPECT_LE(passes, 4);
+}
+
+TEST_F(WebMachine, BeforeTheClickTheRunIsPreparedAndNothingIsTickedOrPlayed) {
+    // The page shows its start card: the run waits at its first refresh, renders the
+    // song's tape and does its spare-time work (saving scene starts) in slices that give
+    // the page its thread back; the click starts the sound and ticks that refresh at once.
+    static int workDone = 0;
+    workDone = 0;
+    platform::spareTimeWork = [] { return ++workDone < 3; };
+    constexpr std::uint64_t taped = 300;  // refreshes the run asks to have on the tape
+    player.renderAhead(refreshEndFrame(taped));
+    startAt(0, false);
+    clickAfterSleeps = 40;
+    EXPECT_EQ(wait(), 1);
+    EXPECT_EQ(sleeps, clickAfterSleeps);
+    EXPECT_EQ(clock.lastTicked(), 0u);
+    EXPECT_GE(player.tapeFrames(), refreshEndFrame(taped));
+    EXPECT_EQ(workDone, 3);  // until the work said none was left
+    EXPECT_EQ(preparedTold, 1);
+    EXPECT_EQ(queuedAtClick, 0u);  // no sound output on the card
+    EXPECT_EQ(audioStarts, 1);
+    EXPECT_GE(pageQueued, 400 * framesPerMs);
+    EXPECT_EQ(lastSleepMs, 5);  // done, it only looks for the click
+
+    // A stop asked on the card (the page replaced the run) ends the wait: one refresh is
+    // ticked so that the run sees the stop, and no sound is started.
+    startAt(0, false);
+    pageStopAsked = true;
+    EXPECT_EQ(wait(), 1);
+    EXPECT_EQ(audioStarts, 0);
+    platform::spareTimeWork = nullptr;
 }
 
 TEST_F(WebMachine, AHandOverMidSongKeepsTheRecordersRefreshes) {

@@ -439,7 +439,18 @@ async function seekRuns(browser, base, timeline) {
   page.on("pageerror", (e) => fail(`page error: ${e.message}`));
   const linked = 41.3;
   const target = Math.round(linked * refreshHz);
-  await page.goto(`${base}vorla.html#t=${linked.toFixed(2)}`, { waitUntil: "load" });
+  // Behind the card the run prepares at the link's moment; a new link typed into the
+  // address bar before the click makes it begin again there.
+  await page.goto(`${base}vorla.html#t=20.00`, { waitUntil: "load" });
+  const early = await waitFor(page, (v) => v.prepared, "the run prepared behind the card", 20000);
+  await page.evaluate((hash) => new Promise((done) => {
+    window.addEventListener("hashchange", done, { once: true });
+    location.hash = hash;
+  }), `t=${linked.toFixed(2)}`);
+  const again = await waitFor(page, (v) => v.prepared, "the run prepared again behind the card", 20000);
+  check(early.state === "card" && again.state === "card" && again.frames === 0,
+    "behind the start card the run prepared its song and scene starts, at #t=20.00 and again at #t=41.30 once the link changed",
+    `behind the card: state ${early.state}, then ${again.state} with ${again.frames} pictures shown`);
   await page.click("#card");
   const first = await waitFor(page, (v) => v.state === "running" && v.frames > 0, "the linked moment", 20000);
   await page.keyboard.press("Space");
@@ -635,9 +646,13 @@ async function smallScreens(browser, base, timeline) {
 
 const seekRepetitions = 5;
 const secondsBeforeFirstSeeks = [1, 5];
+const firstSeekRounds = 3;
+const lateLink = "#t=41.30"; // a link into the twin objects, past three scenes
 
-// A page whose every picture put on the canvas is noted with its time and refresh.
-async function notingPage(browser, base) {
+// A page whose every picture put on the canvas is noted with its time and refresh,
+// clicked as soon as it has loaded or, with `prepared`, once the run behind its
+// start card says it has prepared (a page without that word is clicked at once).
+async function notingPage(browser, base, { link = "", prepared = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1040, height: 660 });
   page.on("pageerror", (e) => fail(`page error: ${e.message}`));
@@ -651,10 +666,14 @@ async function notingPage(browser, base) {
       queueMicrotask(() => window.vorlaPuts.push([at, window.vorla.refresh]));
     };
   });
-  await page.goto(`${base}vorla.html`, { waitUntil: "load" });
+  await page.goto(`${base}vorla.html${link}`, { waitUntil: "load" });
+  const loaded = Date.now();
+  if (prepared && (await page.evaluate(() => "prepared" in window.vorla)))
+    await waitFor(page, (v) => v.prepared, "the run prepared behind the card", 20000);
+  const card = Date.now() - loaded;
   await page.click("#card");
   await waitFor(page, (v) => v.state === "running" && v.frames > 0, "the first picture", 20000);
-  return page;
+  return { page, card };
 }
 
 // Milliseconds from the slider's move to refresh k (or, with a key, the key's move
@@ -692,10 +711,11 @@ async function measureSeekCosts(browser, base, timeline) {
   const firstOf = (n) => timeline.find((t) => t.scene === n).frame;
   const ms = (v) => `${v.toFixed(1)} ms`;
   const share = (v) => `${((100 * v) / refreshMs).toFixed(0)} %`;
+  const span = (values) => `${ms(Math.min(...values))} to ${ms(Math.max(...values))}`;
   // The first move of a page just started, by a key before the bar has shown: the
   // next scene's start, which needs the song's whole tape to be found.
   for (const seconds of secondsBeforeFirstSeeks) {
-    const page = await notingPage(browser, base);
+    const { page } = await notingPage(browser, base);
     await sleep(seconds * 1000);
     await page.keyboard.press("Space");
     await waitFor(page, (v) => v.paused, "the pause", 5000);
@@ -703,18 +723,32 @@ async function measureSeekCosts(browser, base, timeline) {
     console.log(`${seconds} s after the start: the first Page Down, to refresh ${firstOf(2)}, took ${ms(next)} (${share(next)} of a refresh)`);
     await page.close();
   }
-  // The first seeks of a page just started, to the end of the run and back.
-  for (const seconds of secondsBeforeFirstSeeks) {
-    const page = await notingPage(browser, base);
-    await sleep(seconds * 1000);
-    await pauseWithBar(page);
-    const far = await seekCost(page, lastOf(6));
-    const back = await seekCost(page, lastOf(3));
-    console.log(`${seconds} s after the start: the first seek to refresh ${lastOf(6)} took ${ms(far)} (${share(far)} of a refresh), then to ${lastOf(3)} ${ms(back)}`);
-    await page.close();
+  // The first seeks of a page just started, to the end of the run and back: from the
+  // start and from a link into the fourth scene, clicked at once or once prepared.
+  for (const link of ["", lateLink]) {
+    for (const prepared of [false, true]) {
+      for (const seconds of secondsBeforeFirstSeeks) {
+        const far = [];
+        const back = [];
+        const cards = [];
+        for (let round = 0; round < firstSeekRounds; ++round) {
+          const { page, card } = await notingPage(browser, base, { link, prepared });
+          await sleep(seconds * 1000);
+          await pauseWithBar(page);
+          far.push(await seekCost(page, lastOf(6)));
+          back.push(await seekCost(page, lastOf(link ? 2 : 3)));
+          cards.push(card);
+          await page.close();
+        }
+        const clicked = prepared ? `clicked once prepared (card ${span(cards).replaceAll(" ms", "")} ms)` : "clicked at once";
+        console.log(`${link || "from the start"}, ${clicked}, ${seconds} s after the click: ` +
+          `the first seek to refresh ${lastOf(6)} took ${span(far)} (worst ${share(Math.max(...far))} of a refresh), ` +
+          `then to ${lastOf(link ? 2 : 3)} ${span(back)}`);
+      }
+    }
   }
   // Every scene's worst refresh, from another scene, once each scene has been seen.
-  const page = await notingPage(browser, base);
+  const { page } = await notingPage(browser, base);
   await pauseWithBar(page);
   await seekCost(page, lastOf(6));
   console.log("scene (refresh sought)   median     worst   median share of a refresh");

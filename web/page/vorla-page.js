@@ -43,6 +43,7 @@
     captures: [], // pictures kept for the refreshes asked for with ?capture=
     trace: [], // with ?trace: per animation frame, [refresh shown, picture - sound in ms, its time]
     log: [], // what the program wrote
+    prepared: false, // the run behind the card has its song's tape and its scene starts
   });
 
   // ?stats prints the per-scene frame costs to the console at the end; ?start=N
@@ -108,35 +109,52 @@
         .then((r) => r.arrayBuffer())
         .then((b) => WebAssembly.compile(b));
 
-  let runEnding = null; // settles the prepared instance's end: set while it runs
-  function prepareInstance() {
+  // Each run has an instance of its own, begun as soon as it is ready: while the
+  // start card shows, the program sets up, renders the song's tape and saves where
+  // its scenes begin, so the click starts the demo at once and no early seek waits.
+  // An instance the viewer has not started yet is replaced when the link's moment
+  // changes (a new #t= typed into the address bar): it is asked to stop, unseen.
+  let instance = null; // { module, moment, clicked, displayOpen, stale } behind the card or playing
+  let prepared = null; // settles with the instance once its program is ready
+  function prepareInstance(run) {
     return compiled.then((module) =>
       createVorla({
-        page,
+        page: pageFor(run),
         noInitialRun: true,
         print: keepLine,
         printErr: keepLine,
         instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+          WebAssembly.instantiate(module, imports).then((made) => receive(made, module));
           return {};
         },
         onExit(code) {
+          if (run.stale) return;
+          if (!run.clicked) {
+            // It could not even set up: another instance would fail the same way.
+            if (code !== 0) refuse("vorla cannot start: " + lastLine());
+            return;
+          }
           if (code !== 0 && status.state !== "over") ended("vorla stopped: " + lastLine());
-          if (runEnding) runEnding();
+          prepareNext(); // the next run's instance, made while this one ends
         },
         onAbort(what) {
+          if (run.stale) return;
           status.state = "failed";
           showCard("vorla stopped: " + (lastLine() || what));
         },
       }),
     );
   }
-  let readyModule = null; // the prepared instance, once it is ready
-  let prepared = null;
   function prepareNext() {
-    readyModule = null;
-    prepared = prepareInstance().then(
-      (module) => (readyModule = module),
+    const run = { module: null, moment: null, clicked: false, displayOpen: false, stale: false };
+    instance = run;
+    status.prepared = false;
+    prepared = prepareInstance(run).then(
+      (module) => {
+        run.module = module;
+        if (!run.stale) begin(run);
+        return run;
+      },
       () => {
         throw new Error("its program (vorla.js, vorla.wasm) could not be loaded");
       },
@@ -144,6 +162,27 @@
     prepared.catch(() => {});
   }
   prepareNext();
+
+  // The moment the instance begins at: the link's, if the program can move.
+  function wantedMoment(module) {
+    return typeof module._vorla_move === "function" ? linkedMoment() : null;
+  }
+
+  // Runs the instance's program behind the card; it waits there for the click.
+  function begin(run) {
+    run.moment = wantedMoment(run.module);
+    run.module.callMain(run.moment ? [...programArguments, "--at", run.moment] : programArguments);
+  }
+
+  // The link changed while the card shows: the instance behind it begins again there.
+  function replaceInstance() {
+    instance.stale = true;
+    prepareNext();
+  }
+  window.addEventListener("hashchange", () => {
+    if (status.state !== "card" && status.state !== "over") return;
+    if (instance && instance.module && instance.moment !== wantedMoment(instance.module)) replaceInstance();
+  });
 
   function keepLine(line) {
     status.log.push(line);
@@ -222,6 +261,7 @@
   // Frames of the run's queued sound heard at performance time `when`: the
   // newest quantum that had begun at the speakers by then, and how far into it.
   function soundAt(when) {
+    if (!context) return 0; // no sound opened yet: nothing heard
     const at = speakerFrame(when);
     let low = 0;
     let high = reports.length - 1;
@@ -629,27 +669,51 @@
 
   let songFrameOffset = 0; // the song frame the run's sound output began at
 
-  // The module's machine: what src/platform/web/page.cpp calls.
-  const page = {
-    showCanvas() {
-      card.hidden = true;
-      canvas.hidden = false;
-      bar.hidden = false;
-      status.state = "running";
-      fit();
-      showBar();
-    },
-    present: keepPicture,
-    runEnded() {
-      ended(`The demo is over. ${startWord} to play it again.`);
-    },
-    stopAsked() {
-      return stopAsked;
-    },
-    paused() {
-      return paused;
-    },
+  // The picture takes the card's place once the viewer has started the run and its
+  // display is open, whichever comes last.
+  function reveal() {
+    card.hidden = true;
+    canvas.hidden = false;
+    bar.hidden = false;
+    status.state = "running";
+    fit();
+    showBar();
+  }
 
+  // The module's machine: what src/platform/web/page.cpp calls. An instance that was
+  // replaced before it was started is told to stop, and what it shows is not shown.
+  function pageFor(run) {
+    const live = () => !run.stale;
+    return {
+      showCanvas() {
+        run.displayOpen = true;
+        if (run.clicked && live()) reveal();
+      },
+      present(...picture) {
+        if (live()) keepPicture(...picture);
+      },
+      runEnded() {
+        if (live()) ended(`The demo is over. ${startWord} to play it again.`);
+      },
+      started() {
+        return run.clicked;
+      },
+      prepared() {
+        if (live()) status.prepared = true;
+      },
+      stopAsked() {
+        return run.stale || (run.clicked && stopAsked);
+      },
+      paused() {
+        return live() && paused;
+      },
+      ...soundOutput,
+    };
+  }
+
+  // The sound output's part of the machine, the same for every instance: only the
+  // one started plays.
+  const soundOutput = {
     startAudio(songFrame) {
       soundRun += 1;
       songFrameOffset = songFrame;
@@ -688,19 +752,19 @@
     shown = null;
     try {
       // Ready by now as a rule, so the sound is opened inside the click's gesture.
-      const module = readyModule || (await prepared);
+      let ready = instance.module ? instance : await prepared;
+      if (ready.moment !== wantedMoment(ready.module)) {
+        replaceInstance(); // the address names another moment than it was begun at
+        ready = await prepared;
+      }
+      const module = ready.module;
       await openSound(module);
       if (window.vorlaInspector) window.vorlaInspector.attach(module, status);
-      const movable = typeof module._vorla_move === "function";
-      const moment = movable ? linkedMoment() : null;
-      runModule = movable ? module : null;
+      runModule = typeof module._vorla_move === "function" ? module : null;
       run = null;
       showRun();
-      runEnding = () => {
-        runEnding = null;
-        prepareNext(); // the next run's instance, made while this one ends
-      };
-      module.callMain(moment ? [...programArguments, "--at", moment] : programArguments);
+      ready.clicked = true; // the program, waiting behind the card, starts the demo now
+      if (ready.displayOpen) reveal();
     } catch (e) {
       status.state = "failed";
       showCard(`vorla cannot start: ${e && e.message ? e.message : e}.`);

@@ -25,6 +25,8 @@ EM_JS(void, jsPresent, (const std::uint8_t* pixels, int bytes, double refresh, d
                         row, scene);
 });
 EM_JS(void, jsRunEnded, (), { Module.page.runEnded(); });
+EM_JS(int, jsViewerStarted, (), { return Module.page.started() ? 1 : 0; });
+EM_JS(void, jsPreparedAhead, (), { Module.page.prepared(); });
 EM_JS(int, jsStopAsked, (), { return Module.page.stopAsked() ? 1 : 0; });
 EM_JS(int, jsPaused, (), { return Module.page.paused() ? 1 : 0; });
 
@@ -71,6 +73,14 @@ bool pictureDue(std::uint64_t refresh) {
 
 void runEnded() {
     jsRunEnded();
+}
+
+bool viewerStarted() {
+    return jsViewerStarted() != 0;
+}
+
+void preparedAhead() {
+    jsPreparedAhead();
 }
 
 bool stopAsked() {

@@ -28,6 +28,14 @@ bool pictureDue(std::uint64_t refresh);
 /// The run has ended: the page shows that the demo is over.
 void runEnded();
 
+/// True once the viewer has asked for the run (clicked the start card) and the page's
+/// sound output is ready; until then the page shows its start card.
+bool viewerStarted();
+
+/// Everything the run prepares while the start card shows is done (the song's tape is
+/// whole, the scene starts are saved); the page notes it for whoever looks.
+void preparedAhead();
+
 /// True once the user asked to stop (Escape pressed since the run began).
 bool stopAsked();
 

@@ -41,6 +41,10 @@ constexpr int tapeSliceMs = 1;
 constexpr std::uint64_t tapeSliceRefreshes = 4;
 // Paused, the wait looks this often whether the page has been resumed or moved.
 constexpr int pausedLookMs = 5;
+// Before the viewer's click, the wait prepares in slices of about this long and then
+// hands the thread back, so the start card stays responsive while the tape is rendered
+// and the scene starts are saved.
+constexpr double prepareSliceMs = 8.0;
 
 }  // namespace
 
@@ -58,11 +62,14 @@ class WebAudioSound final : public SoundDevice {
         base_ = handed_ = reached_ = player.renderedFrames();
         player_ = &player;
         tapeWhole_ = false;
-        web::startAudio(base_);
         scratch_.assign(chunkFrames * 2, 0);
+        // Before the viewer's click the page has no sound output yet: it begins then.
+        playing_ = false;
+        if (web::viewerStarted()) beginOutput();
     }
     void stop() override {
-        if (player_ != nullptr) web::stopAudio();
+        if (playing_) web::stopAudio();
+        playing_ = false;
         player_ = nullptr;
     }
     void close() override { stop(); }
@@ -75,7 +82,7 @@ class WebAudioSound final : public SoundDevice {
     /// The player's tape holds the final fade already, so music queued ahead is heard
     /// at the volume a whole run has there.
     void topUp() {
-        if (player_ == nullptr) return;
+        if (!playing_) return;
         const std::uint64_t wanted = base_ + web::audioTaken() + leadFrames;
         while (handed_ < wanted) {
             player_->render(scratch_);
@@ -98,6 +105,14 @@ class WebAudioSound final : public SoundDevice {
             tapeWhole_ = !player_->renderAheadSlice(tapeSliceRefreshes);
         }
     }
+    /// True once the tape reaches as far as the run asked (or there is no player).
+    bool tapeWhole() const { return player_ == nullptr || tapeWhole_; }
+    /// The page's sound output begins at the player's reading position (once per start).
+    void beginOutput() {
+        if (player_ == nullptr || playing_) return;
+        web::startAudio(base_);
+        playing_ = true;
+    }
 
   private:
     ModulePlayer* player_ = nullptr;
@@ -105,6 +120,7 @@ class WebAudioSound final : public SoundDevice {
     std::uint64_t handed_ = 0;   // frames queued to the page, counted from the player's start
     std::uint64_t reached_ = 0;  // start of the refresh last ticked
     bool tapeWhole_ = false;     // the tape reaches as far as the run asked
+    bool playing_ = false;       // the page's output plays what is queued
     std::vector<std::int16_t> scratch_;
 };
 
@@ -130,6 +146,14 @@ void WebClock::stop() {
 
 void WebClock::awaitTick(const std::atomic<std::uint16_t>& ticks) {
     if (onTick_ == nullptr) return;
+    if (!tickedSinceStart_ && !viewerStarted()) {
+        waitForViewer();
+        // A stop asked for on the card (the page replaced this run) is seen after a refresh.
+        if (stopAsked()) {
+            tick();
+            return;
+        }
+    }
     if (web_ != nullptr) web_->topUp();
     // Paused, the sound stands still and so does the clock, but the refresh a start
     // (or a seek) begins with is still ticked, so that its picture is shown.
@@ -163,6 +187,28 @@ void WebClock::awaitTick(const std::atomic<std::uint16_t>& ticks) {
     // Time to spare before the next refresh is due: some of it renders the tape.
     if (web_ != nullptr && ms > tapeSliceMs) web_->renderTapeAhead(tapeSliceMs);
     sleepMs(std::clamp(ms, 1, 5));
+    resumed_ = nowMs();
+}
+
+void WebClock::waitForViewer() {
+    bool tapeWhole = web_ == nullptr;
+    bool workLeft = spareTimeWork != nullptr;
+    bool told = false;
+    while (!viewerStarted() && !stopAsked()) {
+        if (!tapeWhole) {
+            web_->renderTapeAhead(prepareSliceMs);
+            tapeWhole = web_->tapeWhole();
+        } else if (workLeft) {
+            // The scene starts are saved from the song's tape, so only once it is whole.
+            const double until = nowMs() + prepareSliceMs;
+            while (workLeft && nowMs() < until) workLeft = spareTimeWork();
+        } else if (!told) {
+            preparedAhead();
+            told = true;
+        }
+        sleepMs(tapeWhole && !workLeft ? pausedLookMs : 0);
+    }
+    if (web_ != nullptr && viewerStarted()) web_->beginOutput();
     resumed_ = nowMs();
 }
 

@@ -1,5 +1,6 @@
 // The page's refresh clock (sound.cpp): it ticks each refresh boundary as its
 // music comes due at the page's speakers, and says which one it ticked last.
+// Until the viewer starts the run it ticks nothing and prepares the run instead.
 #pragma once
 
 #include <atomic>
@@ -28,6 +29,10 @@ class WebClock final : public RefreshClock {
     std::uint64_t lastTicked() const { return ticked_; }
 
   private:
+    // Before the first refresh, while the page shows its start card: renders the song's
+    // tape and does the run's spare-time work, a slice at a time, until the viewer starts
+    // the run (or a stop is asked for); then the page's sound output begins.
+    void waitForViewer();
     void tick();
 
     SoundDevice& sound_;
