@@ -7,10 +7,12 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "data/palette.h"
 #include "driver/demo.h"
 #include "driver/moment.h"
+#include "driver/recording_costs.h"
 #include "effects/atlas.h"
 #include "effects/lookup_renderers.h"
 #include "effects/polar_tables.h"
@@ -117,9 +119,13 @@ void WholeRunInSegments(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / "vorla-bench-segments";
     const auto asked = static_cast<unsigned>(state.range(0));
-    const auto spans =
-        platform::splitSpan(0, driver::wholeRunRefreshes, 0,
-                            asked == 0 ? platform::spareCores() : asked, platform::minimumSegment);
+    // Cut by cost, as --record cuts them.
+    std::vector<platform::RefreshCost> stretches;
+    for (const driver::SceneRecordingCost& c : driver::sceneRecordingCosts())
+        stretches.push_back({c.firstRefresh, c.msPerRefresh});
+    const auto spans = platform::splitSpan(
+        0, driver::wholeRunRefreshes, 0, asked == 0 ? platform::spareCores() : asked,
+        platform::minimumSegment, {stretches, driver::msPerRefreshBeforeSegmentEnd});
     state.counters["segments"] = static_cast<double>(spans.size());
     const double times = timeWholeRuns(state, [&] {
         std::filesystem::remove_all(dir);

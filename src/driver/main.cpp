@@ -16,7 +16,7 @@
 #include "driver/frame_stats.h"
 #include "driver/moment.h"
 #include "driver/options.h"
-#include "driver/scene_table.h"
+#include "driver/recording_costs.h"
 #include "driver/song_export.h"
 #include "inspect/capture.h"
 #include "inspect/summary.h"
@@ -50,20 +50,21 @@ std::uint64_t recordedEnd(const driver::Options& options) {
 // A recording's segments: as many as --jobs asks, else one per spare core from three
 // on (each segment renders the song again, so with fewer, or on a busy machine, one
 // process with its writer threads does as well or better); a single one for --stats,
-// whose table is of one run's passes.
+// whose table is of one run's passes. They are cut by what each costs (its scenes' own
+// costs, and the song it renders again up to its end), so that they end together.
 std::vector<platform::Span> recordingSpans(const driver::Options& options) {
-    const int n = options.startScene;
-    const driver::SongMoment start = driver::sceneTable[static_cast<std::size_t>(n - 1)].firstAt;
-    // A scene begins on the refresh after the pass that hears its first point.
-    const std::uint64_t from =
-        options.at.value_or(n > 1 ? driver::firstRefreshOfRow(start.position, start.row) + 1 : 0);
+    const std::uint64_t from = options.at.value_or(driver::firstRefreshOfScene(options.startScene));
     const unsigned cores = platform::spareCores();
     const unsigned segments = options.stats      ? 1
                               : options.jobs > 0 ? static_cast<unsigned>(options.jobs)
                               : cores >= minimumCoresForSegments ? cores
                                                                  : 1;
+    std::vector<platform::RefreshCost> stretches;
+    for (const driver::SceneRecordingCost& c : driver::sceneRecordingCosts())
+        stretches.push_back({c.firstRefresh, c.msPerRefresh});
     return platform::splitSpan(from, recordedEnd(options), options.until.value_or(0), segments,
-                               platform::minimumSegment);
+                               platform::minimumSegment,
+                               {stretches, driver::msPerRefreshBeforeSegmentEnd});
 }
 
 // One segment of a recording: the first one begins at the scene asked for by number, so

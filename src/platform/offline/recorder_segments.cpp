@@ -29,7 +29,6 @@ namespace {
 
 constexpr int progressEveryMs = 500;
 constexpr const char* clearToEnd = "\x1b[K";  // what a longer progress line left
-constexpr unsigned writersPerSegment = 1;
 // How long the segments have to stop once the recording cannot go on.
 constexpr std::chrono::seconds stopWait{5};
 // How a segment says that it was stopped (the recorder's line), not that it failed.
@@ -128,15 +127,16 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<Segment>> segments;
     std::string failure;
+    // One thread a segment while they take up every core: each encodes its own pictures,
+    // with no hand-over between threads. With cores to spare, a writer thread each.
+    const unsigned writers = spans.size() < spareCores() ? 1 : 0;
     {
         const StopSignalsHeld held;
         for (const Span& span : spans) {
             auto s = std::make_unique<Segment>();
             s->span = span;
             failure = s->process.start([&](int fd) {
-                // A writer thread of its own: a segment that costs more than the others
-                // (the object scenes do) takes up a core that one done early has left.
-                Recorder recorder(makeSpanSink(dir, fd, writersPerSegment),
+                Recorder recorder(makeSpanSink(dir, fd, writers),
                                   span.until == 0 ? end : span.until, false);
                 return runSpan({&recorder.display(), &recorder.sound(), &recorder.clock()}, span);
             });

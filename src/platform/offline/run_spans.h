@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,20 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
+/// What recording a stretch of a run costs: each refresh from `from` on (up to the next
+/// stretch's from, or the run's end) takes `msPerRefresh` of processor time.
+struct RefreshCost {
+    std::uint64_t from = 0;
+    double msPerRefresh = 0;
+};
+
+/// How a span's cost is reckoned when spans are cut by cost.
+struct SpanCosts {
+    std::span<const RefreshCost> stretches;  ///< in order of from; before the first: none
+    double msPerRefreshBeforeEnd = 0;        ///< paid for every refresh from the run's start to
+                                             ///< the span's end (what it renders again first)
+};
+
 /// Spare cores: those this process may run on (its CPU affinity, so `taskset` counts)
 /// less the machine's load average over the last minute beyond its cores, at least 1;
 /// 1 where spans cannot run in processes of their own (Windows, the browser).
@@ -34,6 +49,11 @@ unsigned spareCores();
 /// (until, or the whole run's length when until is 0).
 std::vector<Span> splitSpan(std::uint64_t from, std::uint64_t end, std::uint64_t until,
                             unsigned parts, std::uint64_t minimum);
+
+/// The same number of spans, cut so that they cost about the same by costs instead: each
+/// at least one refresh long, none costing more than the one that costs most needs to.
+std::vector<Span> splitSpan(std::uint64_t from, std::uint64_t end, std::uint64_t until,
+                            unsigned parts, std::uint64_t minimum, const SpanCosts& costs);
 
 /// The last non-empty line of file, read from its start, or "": what a child process
 /// wrote last on the standard error it was given.
