@@ -2,7 +2,7 @@
 // moment refresh k is shown with its picture, palette and music, for the
 // worst k of each scene (its last refresh: the longest replay from the
 // scene's saved start), and the first seek of a freshly started run to its
-// last refresh, before the run has played any scene but the first. The demo
+// last refresh, ten refreshes after it began (at the title or a later scene). The demo
 // runs on a thread of its own on a virtual clock; every seek to k is made
 // from another scene, so none carries on from where the run already is.
 #include <benchmark/benchmark.h>
@@ -35,10 +35,10 @@ class SeekRunner final : public platform::Display {
     /// meet once the run has been everywhere. Fresh: the song rendered (as a live run
     /// renders it ahead within a second) and the run's first `freshRefreshes` played.
     static constexpr std::uint64_t freshRefreshes = 10;
-    explicit SeekRunner(bool warm = true) : fresh_(!warm) {
+    explicit SeekRunner(bool warm = true, driver::RunSpan span = {}) : fresh_(!warm) {
         saved_ = platform::machine;
         platform::machine = {this, &soundClock_, &soundClock_};
-        thread_ = std::thread([] { driver::runDemo(); });
+        thread_ = std::thread([span] { driver::runDemo(span); });
         if (warm) {
             seekTo(driver::wholeRunRefreshes - 1);
             return;
@@ -75,8 +75,8 @@ class SeekRunner final : public platform::Display {
                  const platform::Refresh& info) override {
         const auto now = Clock::now();
         if (fresh_ && !playedFresh_) {
-            if (info.index == 0) music::songAt(driver::wholeRunRefreshes);
-            if (info.index + 1 < freshRefreshes) return;
+            if (seen_++ == 0) music::songAt(driver::wholeRunRefreshes);
+            if (seen_ < freshRefreshes) return;
         }
         std::unique_lock lock(mutex_);
         playedFresh_ = true;
@@ -108,7 +108,7 @@ class SeekRunner final : public platform::Display {
     std::condition_variable changed_;
     bool asked_ = false, moving_ = false, arrived_ = false, finishing_ = false;
     bool fresh_, playedFresh_ = false;
-    std::uint64_t target_ = 0;
+    std::uint64_t target_ = 0, seen_ = 0;
     Clock::time_point askedAt_{}, shownAt_{};
     platform::Machine saved_;
     std::thread thread_;
@@ -123,11 +123,13 @@ constexpr double refreshPeriod =
     static_cast<double>(platform::dotsPerRefresh) / platform::dotClockHz;
 
 // Registered first: its runs come and go before the warm runner of the cases below starts.
+// Argument: the scene the run is started at (--start N).
 void FirstSeekToEndFromFreshStart(benchmark::State& state) {
     const std::uint64_t last = driver::wholeRunRefreshes - 1;
+    const int startScene = static_cast<int>(state.range(0));
     double total = 0, longest = 0;
     for (auto _ : state) {
-        SeekRunner fresh(false);
+        SeekRunner fresh(false, {.fromScene = startScene});
         const double seek = fresh.seekTo(last);
         state.SetIterationTime(seek);
         total += seek;
@@ -137,7 +139,13 @@ void FirstSeekToEndFromFreshStart(benchmark::State& state) {
         100.0 * total / static_cast<double>(state.iterations()) / refreshPeriod;
     state.counters["worst_pct"] = 100.0 * longest / refreshPeriod;
 }
-BENCHMARK(FirstSeekToEndFromFreshStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each run renders the song's tape first (about 0.1 s): a fixed number of them.
+BENCHMARK(FirstSeekToEndFromFreshStart)
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void WorstSeekInScene(benchmark::State& state) {
     SeekRunner& demo = runner();

@@ -4,6 +4,7 @@
 #include "driver/frame_clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "driver/frame_stats.h"
@@ -40,6 +41,14 @@ bool seekAsked = false;
 std::uint64_t seekTarget = 0;
 std::uint64_t endBefore = 0;  // 0: the run goes to its end
 bool shownAny = false;        // a refresh has been shown since the run began
+
+std::chrono::steady_clock::time_point passBegan{};  // as the latest refresh was taken
+
+// True when the pass now ending has left most of its refresh idle and the next has not come.
+bool passLeftRefreshIdle() {
+    return tickCount.load() == 0 &&
+           leavesTimeToPrepare(std::chrono::steady_clock::now() - passBegan);
+}
 
 // The inspector's taps, set aside while scenes replay unseen (what they would see is
 // not the run's) and put back after.
@@ -186,9 +195,10 @@ Refresh waitFrame() {
     // What the pass drew is complete: a window shows it now, as the original's
     // display memory did, not one refresh later.
     video::showPassEnd();
-    // The title's passes leave most of each refresh idle: each of its waits saves one
-    // later scene's start, so the first seek far ahead finds them all.
-    if (shownAny && latest.scene == 1 && !catchingUp) prepareSceneStart();
+    // Where a pass leaves most of its refresh idle, the wait saves one later scene's start
+    // (a replay of one scene unseen), so the first seek far ahead finds them all, wherever
+    // the run began.
+    if (shownAny && !catchingUp && passLeftRefreshIdle()) prepareSceneStart();
     // Blocks on the tick rather than spinning: the refreshes still accumulate
     // while a scene does set-up work, and show up as one large delta.
     while (tickCount.load() == 0) {
@@ -201,6 +211,7 @@ Refresh waitFrame() {
         }
     }
     latest.delta = tickCount.exchange(0);
+    passBegan = std::chrono::steady_clock::now();
     const music::PlayerInfo info = music::getPlayerInfo();
     latest.index = info.refresh;
     latest.position = info.position;

@@ -5,7 +5,9 @@
 // written once at set-up, the geometry buffers are rebuilt by every scene that
 // draws from them, renderTarget is set by every scene before it draws, and the
 // clock's refresh is zeroed as a run begins and made afresh by the first wait
-// of the replay that follows a seek's restore, so none of those is listed.
+// of the replay that follows a seek's restore, so none of those is listed. The
+// geometry is taken in too where a scene is replayed in the middle of another,
+// which goes on drawing its own object afterwards.
 #include "driver/run_state.h"
 
 #include <cstring>
@@ -22,8 +24,9 @@ namespace driver {
 
 namespace {
 
-// Fixed pieces first, then the blocks, which exist only between set-up and shutdown.
-std::vector<std::span<std::uint8_t>> pieces() {
+// Fixed pieces first, then the blocks, which exist only between set-up and shutdown, then
+// the geometry of the scene being played where the extent takes it in.
+std::vector<std::span<std::uint8_t>> pieces(StateExtent extent = StateExtent::run) {
     std::vector<std::span<std::uint8_t>> list;
     const auto add = [&](void* at, std::size_t bytes) {
         list.emplace_back(static_cast<std::uint8_t*>(at), bytes);
@@ -43,20 +46,30 @@ std::vector<std::span<std::uint8_t>> pieces() {
     for (video::Block* block : {video::workBufferA, video::workBufferB}) {
         if (block != nullptr) add(block->data(), block->size());
     }
+    if (extent == StateExtent::runAndScene) {
+        for (render3d::VertexBuffer* b :
+             {&render3d::modelVertices, &render3d::modelNormals, &render3d::transformedVertices,
+              &render3d::rotatedNormals, &render3d::vertexMapCoords})
+            add(b, sizeof *b);
+        add(&render3d::meshFaces, sizeof render3d::meshFaces);
+        add(&render3d::sortList, sizeof render3d::sortList);
+        add(&render3d::faceAttrs, sizeof render3d::faceAttrs);
+    }
     return list;
 }
 
 }  // namespace
 
-void saveRunState(StateSnapshot& snapshot) {
+void saveRunState(StateSnapshot& snapshot, StateExtent extent) {
     snapshot.bytes.clear();
-    for (const auto piece : pieces())
+    snapshot.extent = extent;
+    for (const auto piece : pieces(extent))
         snapshot.bytes.insert(snapshot.bytes.end(), piece.begin(), piece.end());
 }
 
 void restoreRunState(const StateSnapshot& snapshot) {
     std::size_t at = 0;
-    for (const auto piece : pieces()) {
+    for (const auto piece : pieces(snapshot.extent)) {
         if (at + piece.size() > snapshot.bytes.size()) return;
         std::memcpy(piece.data(), snapshot.bytes.data() + at, piece.size());
         at += piece.size();

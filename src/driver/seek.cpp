@@ -178,14 +178,27 @@ bool continuesTo(std::uint64_t target, std::uint64_t now) {
     return now + 1 >= sceneStart(replayScene(target));
 }
 
-void sceneBegins(int n) {
+namespace {
+
+// The state as it stands saved as scene n's start, whose first refresh is `first`, unless
+// it has one.
+void saveSceneStart(int n, std::uint64_t first) {
     SavedScene& s = saved[static_cast<std::size_t>(n)];
-    if (s.valid || !exact) return;
+    if (s.valid) return;
     saveRunState(s.state);
+    s.state.refresh = first;
+    s.valid = true;
+}
+
+// The run's own state while a scene start is prepared; kept, so its storage is made once.
+StateSnapshot runAside;
+
+}  // namespace
+
+void sceneBegins(int n) {
     // The previous scene's last refresh is the one just returned; the first scene
     // begins before any.
-    s.state.refresh = n == 1 ? 0 : lastRefresh().index + 1;
-    s.valid = true;
+    if (exact) saveSceneStart(n, n == 1 ? 0 : lastRefresh().index + 1);
 }
 
 bool prepareSceneStart() {
@@ -196,18 +209,25 @@ bool prepareSceneStart() {
     if (!music::songRenderedTo(wholeRunRefreshes)) return true;
     const SavedScene& before = saved[static_cast<std::size_t>(n - 1)];
     if (!before.valid) return true;
-    StateSnapshot run;
-    saveRunState(run);
+    // The scene playing may be the one replayed, or keep an object the replay builds
+    // over: its geometry is put back with the rest. Its rest copies of moving parts are
+    // made again as they were by its set-up, and renderTarget is set by every scene.
+    saveRunState(runAside, StateExtent::runAndScene);
     video::Block* const target = video::renderTarget;
     restoreRunState(before.state);
-    SavedScene& s = saved[static_cast<std::size_t>(n)];
     const std::uint64_t last = replayScenesUnseen(n - 1, n - 1, before.state.refresh);
-    saveRunState(s.state);
-    s.state.refresh = last + 1;
-    s.valid = true;
-    restoreRunState(run);
+    saveSceneStart(n, last + 1);
+    restoreRunState(runAside);
     video::renderTarget = target;
     return n < sceneCount;
+}
+
+bool leavesTimeToPrepare(std::chrono::steady_clock::duration passTook) {
+    // The longest scene to replay, the second tunnel with its tables, takes 2 to 5 ms
+    // natively: well inside the three quarters of a refresh (10.7 ms) then left.
+    constexpr std::chrono::duration<double> quarterRefresh(1.0 / 4 * platform::dotsPerRefresh /
+                                                           platform::dotClockHz);
+    return passTook < quarterRefresh;
 }
 
 const StateSnapshot* savedSceneStart(int n) {

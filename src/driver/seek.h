@@ -2,6 +2,7 @@
 // scene begins, and the replay from one of them to any refresh.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "driver/run_state.h"
@@ -47,11 +48,16 @@ bool continuesTo(std::uint64_t target, std::uint64_t now);
 void sceneBegins(int n);
 
 /// Saves the start of the first scene that has none, from the saved start of the one
-/// before it, by replaying that scene unseen; the run's own state is left as it was.
-/// Called between passes of the title (which shares no state with the later scenes
-/// beyond what is saved); outside a run, prepareSceneStartsBeforeRun (driver/demo.h) saves
-/// them all. Returns false once every scene's start is saved.
+/// before it, by replaying that scene unseen, once the song's tape is whole; the run's own
+/// state, the scene playing's geometry with it, is put back as it was. Called between
+/// passes of any scene (the frame clock does, where a pass leaves most of its refresh
+/// idle); outside a run, prepareSceneStartsBeforeRun (driver/demo.h) saves them all.
+/// Returns false once every scene's start is saved.
 bool prepareSceneStart();
+
+/// True when a pass that took passTook from its refresh's start leaves enough of the
+/// refresh idle for prepareSceneStart: at most a quarter of it (3.6 ms) taken.
+bool leavesTimeToPrepare(std::chrono::steady_clock::duration passTook);
 
 /// The state saved as scene n began, or none yet.
 const StateSnapshot* savedSceneStart(int n);

@@ -143,15 +143,15 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
 }
 
 // A viewer who lets the run play a few refreshes, with the song's tape already rendered
-// (as a live run renders it ahead) unless told otherwise, then goes to each target in turn,
-// keeping the refresh it arrives at.
+// (as a live run renders it ahead) unless told otherwise, keeping each, then goes to each
+// target in turn, keeping the refresh it arrives at.
 class LateViewer final : public platform::Display {
   public:
     explicit LateViewer(std::vector<std::uint64_t> targets, std::uint64_t played = 10,
                         bool tapeAhead = true)
         : targets_(std::move(targets)), played_(played), tapeAhead_(tapeAhead) {}
 
-    std::vector<Shown> shown;
+    std::vector<Shown> played, shown;  // the refreshes before the first move, the arrivals
     testing_support::VirtualSoundClock soundClock;
     bool savedBeforeFirstMove = false;  // the last scene's start, as the first move is made
 
@@ -161,11 +161,12 @@ class LateViewer final : public platform::Display {
                  const platform::Refresh& info) override {
         if (seen_++ == 0 && tapeAhead_) music::songAt(driver::wholeRunRefreshes);
         arrived_ = next_ > 0 && info.index == targets_[next_ - 1];
-        if (arrived_) {
-            shown.push_back({{frame.begin(), frame.begin() + video::screenBytes},
-                             palette,
-                             info,
-                             soundClock.music()});
+        if (arrived_ || next_ == 0) {
+            (next_ == 0 ? played : shown)
+                .push_back({{frame.begin(), frame.begin() + video::screenBytes},
+                            palette,
+                            info,
+                            soundClock.music()});
         }
     }
     bool takeViewerInput() override { return arrived_ && next_ == targets_.size(); }
@@ -211,21 +212,45 @@ void expectSceneStartsSaved(const std::vector<std::string>& timeline) {
     }
 }
 
-TEST(Seek, SceneStartsSavedWhileTheTitlePlaysLetTheFirstSeeksFarAheadReachTheRecordedFrames) {
+// Wherever a run begins, the scene it plays saves the later scenes' starts in its waits
+// once the song's tape is whole, the refreshes it shows meanwhile staying the recording's:
+// in the title; in the greetings and the twin objects, which replay their own scene,
+// building their object over the one they show and turn; and in a tunnel.
+TEST(Seek, SceneStartsSavedWhileTheRunPlaysLetTheFirstSeeksFarAheadReachTheRecordedFrames) {
     const std::vector<std::string> timeline = wholeRunTimeline();
     ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
     const std::vector<std::uint64_t> targets = sceneEdgesBackwards(timeline);
-    const platform::Machine saved = platform::machine;
-    LateViewer early(targets);
-    platform::machine = {&early, &early.soundClock, &early.soundClock};
-    EXPECT_EQ(driver::runDemo(), 0);
-    platform::machine = saved;
-    ASSERT_EQ(early.shown.size(), targets.size());
-    expectWholeRunRefreshes(early.shown, timeline);
-    // Saved as the title played, not as the seeks passed: each one's refresh is its scene's
-    // first, and every seek above started from one.
-    EXPECT_TRUE(early.savedBeforeFirstMove);
-    expectSceneStartsSaved(timeline);
+    const auto startOf = [&](char scene) {
+        return static_cast<std::uint64_t>(
+            std::find_if(timeline.begin(), timeline.end(),
+                         [&](const std::string& l) { return l.back() == scene; }) -
+            timeline.begin());
+    };
+    struct Case {
+        const char* name;
+        driver::RunSpan span;
+    };
+    const Case cases[] = {
+        {"from the start", {}},
+        {"--at in the greetings", {.from = startOf('2') + 500}},
+        {"--start 3", {.fromScene = 3}},
+        {"--at in the twin objects", {.from = startOf('4') + 700}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Machine saved = platform::machine;
+        LateViewer viewer(targets, 20);
+        platform::machine = {&viewer, &viewer.soundClock, &viewer.soundClock};
+        EXPECT_EQ(driver::runDemo(c.span), 0);
+        platform::machine = saved;
+        ASSERT_EQ(viewer.shown.size(), targets.size());
+        expectWholeRunRefreshes(viewer.played, timeline);
+        expectWholeRunRefreshes(viewer.shown, timeline);
+        // Saved as the run played, not as the seeks passed: each one's refresh is its
+        // scene's first, and every seek above started from one.
+        EXPECT_TRUE(viewer.savedBeforeFirstMove);
+        expectSceneStartsSaved(timeline);
+    }
 }
 
 // A device that falls behind: at each stall the music heard runs on while no pass runs,
