@@ -4,7 +4,8 @@
 // scene's saved start), and the first seek of a freshly started run to its
 // last refresh, ten refreshes after it began (at the title or a later scene). The demo
 // runs on a thread of its own on a virtual clock; every seek to k is made
-// from another scene, so none carries on from where the run already is.
+// from another scene, so none carries on from where the run already is. Beside
+// them, the cost of saving one scene's start between two passes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,6 +147,62 @@ BENCHMARK(FirstSeekToEndFromFreshStart)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A run begun at scene N that saves scene N+1's start at its second refresh, timed, and
+// ends: the first refresh renders the song's tape, which makes its pass too long for a
+// start to be saved after it, so the second is the first to save one.
+class SceneStartTimer final : public platform::Display {
+  public:
+    testing_support::VirtualSoundClock soundClock;  // the run's sound device and clock
+    double seconds = 0;
+
+    std::string open() override { return ""; }
+    int close() override { return 0; }
+    void refresh(const video::Block&, const video::Palette&, const platform::Refresh&) override {
+        if (seen_++ == 0) {
+            music::songAt(driver::wholeRunRefreshes);
+            return;
+        }
+        if (done_) return;
+        const auto begin = Clock::now();
+        driver::prepareSceneStart();
+        seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        done_ = true;
+    }
+    bool takeViewerInput() override { return done_; }
+
+  private:
+    std::uint64_t seen_ = 0;
+    bool done_ = false;
+};
+
+// Saving the start of the scene after scene N between two passes: scene N replayed
+// unseen with its set-up, and the run's own state set aside and put back.
+void SaveSceneStart(benchmark::State& state) {
+    const int scene = static_cast<int>(state.range(0));
+    double longest = 0;
+    for (auto _ : state) {
+        SceneStartTimer timer;
+        const platform::Machine saved = platform::machine;
+        platform::machine = {&timer, &timer.soundClock, &timer.soundClock};
+        driver::runDemo({.fromScene = scene});
+        platform::machine = saved;
+        state.SetIterationTime(timer.seconds);
+        longest = std::max(longest, timer.seconds);
+    }
+    state.counters["worst_pct"] = 100.0 * longest / refreshPeriod;
+}
+BENCHMARK(SaveSceneStart)
+    ->DenseRange(1, 5)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Every scene's start saved outside a run: the song's tape and one run replayed unseen.
+void PrepareSceneStartsBeforeRun(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(driver::prepareSceneStartsBeforeRun());
+}
+BENCHMARK(PrepareSceneStartsBeforeRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void WorstSeekInScene(benchmark::State& state) {
     SeekRunner& demo = runner();

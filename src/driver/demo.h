@@ -27,8 +27,8 @@ int shutdownDemo();
 /// Outside a run only (before runDemo, or between two): saves every scene's start ahead by
 /// one whole run replayed unseen and unheard, opening no service of the machine, then puts
 /// every piece of the demo's state back; the next runDemo begins with them saved, so its
-/// first seek far ahead replays one scene. Costs the song's tape (about 100 ms natively)
-/// and the replay (about 8 ms). False, nothing saved, if the song or a block failed.
+/// first seek far ahead replays one scene. Costs about 120 ms natively, nearly all of it
+/// the song's tape. False, nothing saved, if the song or a block failed.
 bool prepareSceneStartsBeforeRun();
 
 /// Where a run begins and ends, in refreshes of a whole run.
