@@ -711,7 +711,7 @@ async function measureSeekCosts(browser, base, timeline) {
   const firstOf = (n) => timeline.find((t) => t.scene === n).frame;
   const ms = (v) => `${v.toFixed(1)} ms`;
   const share = (v) => `${((100 * v) / refreshMs).toFixed(0)} %`;
-  const span = (values) => `${ms(Math.min(...values))} to ${ms(Math.max(...values))}`;
+  const span = (values) => `${ms(Math.min(...values))} to ${ms(Math.max(...values))} (median ${ms(median(values))})`;
   // The first move of a page just started, by a key before the bar has shown: the
   // next scene's start, which needs the song's whole tape to be found.
   for (const seconds of secondsBeforeFirstSeeks) {
@@ -740,7 +740,8 @@ async function measureSeekCosts(browser, base, timeline) {
           cards.push(card);
           await page.close();
         }
-        const clicked = prepared ? `clicked once prepared (card ${span(cards).replaceAll(" ms", "")} ms)` : "clicked at once";
+        const card = `${Math.min(...cards)} to ${Math.max(...cards)} ms`;
+        const clicked = prepared ? `clicked once prepared (card ${card})` : "clicked at once";
         console.log(`${link || "from the start"}, ${clicked}, ${seconds} s after the click: ` +
           `the first seek to refresh ${lastOf(6)} took ${span(far)} (worst ${share(Math.max(...far))} of a refresh), ` +
           `then to ${lastOf(link ? 2 : 3)} ${span(back)}`);
