@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -191,6 +192,60 @@ std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t
     if (!e.empty()) return e;
     (void)file.write(bytes);  // a failure is kept and reported by commit
     return file.commit();
+}
+
+namespace {
+
+// writeNewFile where there are no unnamed files: a temporary renamed, to a name not taken.
+std::string writeNewFileNamed(const std::string& path, std::span<const std::uint8_t> bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0)
+        return "cannot write " + path + ": " + std::strerror(EEXIST);
+    return writeWholeFile(path, bytes);
+}
+
+}  // namespace
+
+std::string writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+    const auto failure = [&](int error) {
+        return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
+    };
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A file system without unnamed files says so in one of these ways.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return writeNewFileNamed(path, bytes);
+        return failure(errno);
+    }
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            error = n == 0 ? ENOSPC : errno;
+        }
+    }
+    // The file gets its name through its descriptor's entry in /proc.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (error == 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        if (error == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
+            ::close(fd);  // without /proc, the file goes unnamed
+            return writeNewFileNamed(path, bytes);
+        }
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+        (void)::unlink(path.c_str());  // named just now, by this run, and not whole
+    }
+    return error == 0 ? "" : failure(error);
+#else
+    return writeNewFileNamed(path, bytes);
+#endif
 }
 
 std::string writeWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write) {

@@ -91,6 +91,15 @@ class OutputFile {
 /// "cannot write PATH: reason".
 std::string writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+/// bytes as a new file at path, in a folder the run has made ready for its files (a
+/// recording's): made without a name in that folder and given path once whole (Linux's
+/// O_TMPFILE, then a link), so it never shows incomplete, nothing is left of it when it
+/// fails, and a name already taken is refused, never replaced. One change to the folder,
+/// where a temporary and its rename make two: many writers into one folder wait less for
+/// each other. Where the file system cannot make such files, by OutputFile's rules.
+/// Returns "" or "cannot write PATH: reason".
+std::string writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 /// write(stream) as the whole content of path, by OutputFile's rules; write
 /// returns false on a failure. Returns "" or "cannot write PATH: reason".
 std::string writeWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write);

@@ -5,10 +5,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +139,46 @@ TEST(OutputFile, SaysThatItWaitsOnlyForAPipeNobodyReads) {
     ::close(reader);
     EXPECT_EQ(said(dir + "/file"), "") << "not a pipe";
     EXPECT_EQ(contents(dir + "/file"), "older");
+    fs::remove_all(dir);
+}
+
+// A new file in a recording's folder: whole under its name, never over a name
+// already taken (a file, a link, a dangling link), and nothing at all left by a
+// write that fails part-way.
+TEST(OutputFile, ANewFileAppearsWholeOrNotAtAll) {
+    const std::string dir = testing_support::freshOutputDir("output-file-new-whole");
+    std::ofstream(dir + "/victim") << "precious";
+    fs::create_symlink("victim", dir + "/link");
+    fs::create_symlink("nowhere", dir + "/dangling");
+    const std::string bytes(100000, 'x');
+    EXPECT_EQ(platform::writeNewFile(dir + "/fresh", bytesOf(bytes)), "");
+    EXPECT_EQ(contents(dir + "/fresh"), bytes);
+    for (const char* name : {"fresh", "link", "dangling", "victim"}) {
+        EXPECT_EQ(platform::writeNewFile(dir + "/" + name, bytesOf("new")),
+                  "cannot write " + dir + "/" + name + ": " + std::strerror(EEXIST))
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+    EXPECT_EQ(contents(dir + "/victim"), "precious");
+    EXPECT_EQ(contents(dir + "/fresh"), bytes);
+    EXPECT_EQ(platform::writeNewFile(dir + "/no/such", bytesOf("new")),
+              "cannot write " + dir + "/no/such: " + std::strerror(ENOENT));
+
+    // A full disk, as a size limit that holds for a child alone.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fsize{1000, 1000};
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(2);
+        const std::string e = platform::writeNewFile(dir + "/cut", bytesOf(bytes));
+        _exit(e == "cannot write " + dir + "/cut: " + std::strerror(EFBIG) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failure is told";
+    EXPECT_EQ(testing_support::filesIn(dir),
+              (std::vector<std::string>{"dangling", "fresh", "link", "victim"}));
     fs::remove_all(dir);
 }
 

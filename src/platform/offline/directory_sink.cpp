@@ -256,13 +256,17 @@ class DirectorySink final : public FrameSink {
         return *inlineEncoder_;
     }
 
-    // Encodes the slot's frame and writes its file; the slot becomes written or failed.
+    // Encodes the slot's frame and writes its file, new in the folder made ready for the
+    // recording; the slot becomes written or failed.
     void encodeAndWrite(Slot& slot, IndexedPngEncoder& encoder) {
+        const std::string path = framePath(slot.index);
         std::string e;
         try {
-            e = encoder.write(framePath(slot.index), slot.frame, slot.palette);
+            const std::span<const std::uint8_t> file = encoder.encode(slot.frame, slot.palette);
+            e = file.empty() ? "cannot write " + path + ": " + std::strerror(ENOMEM)
+                             : writeNewFile(path, file);
         } catch (const std::bad_alloc&) {
-            e = "cannot write " + framePath(slot.index) + ": " + std::strerror(ENOMEM);
+            e = "cannot write " + path + ": " + std::strerror(ENOMEM);
         }
         std::lock_guard lock(mutex_);
         slot.error = std::move(e);
