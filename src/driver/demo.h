@@ -42,7 +42,8 @@ struct RunSpan {
 /// Set-up, the six scenes in order with the geometry between the first two, shutdown.
 /// A span that starts later replays the passes before it unseen and unheard, so the
 /// first refresh shown is the one a whole run shows there. Every mutable piece of the
-/// demo's state is put back as the process began first, so runs may follow each other.
+/// demo's state is put back as the process began first, so runs may follow each other;
+/// only scene starts saved by prepareSceneStartsBeforeRun since the last run are kept.
 /// Returns the process exit code: 0, the display's when its output failed, 1 when the
 /// display or the music kit failed, or 203 when a work block could not be allocated,
 /// a failure with one line on stderr (the run still ends with every service closed,

@@ -223,8 +223,9 @@ bool prepareSceneStart() {
 }
 
 bool leavesTimeToPrepare(std::chrono::steady_clock::duration passTook) {
-    // The longest scene to replay, the second tunnel with its tables, takes 2 to 5 ms
-    // natively: well inside the three quarters of a refresh (10.7 ms) then left.
+    // The longest scene to replay, the second tunnel with its tables, takes about 2.3 ms
+    // natively (SaveSceneStart/5): well inside the three quarters of a refresh (10.7 ms)
+    // then left.
     constexpr std::chrono::duration<double> quarterRefresh(1.0 / 4 * platform::dotsPerRefresh /
                                                            platform::dotClockHz);
     return passTook < quarterRefresh;
