@@ -8,7 +8,9 @@
 // the picture is an even number of device pixels at fractional device pixel
 // ratios; that the start card fits a small window and speaks to touch
 // screens; that the control bar comes and goes; that Escape ends the run;
-// and then the inspector's part (inspector-check.mjs).
+// that the run behind the start card prepares at a link's moment, and again
+// at a new one typed in before the click; and then the inspector's part
+// (inspector-check.mjs).
 //   node browser-check.mjs PAGE_DIR RECORDING_DIR [SCREENSHOT_DIR]
 //   node browser-check.mjs --seek-costs PAGE_DIR RECORDING_DIR
 // RECORDING_DIR is a native `vorla --record` of the whole run; SCREENSHOT_DIR,
@@ -16,8 +18,9 @@
 // finding; exits non-zero if any check failed. With --seek-costs it checks
 // nothing but measures, paused, what a seek costs in the browser (from the
 // slider's move to the picture on the canvas): the first seeks of a page just
-// started, and the worst refresh of each scene (its last) sought from another
-// scene, as the native seek benchmark does; it prints a table.
+// started (from the start and from a link, clicked at once or once prepared),
+// and the worst refresh of each scene (its last) sought from another scene, as
+// the native seek benchmark does; it prints a table.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";

@@ -759,6 +759,7 @@
       }
       const module = ready.module;
       await openSound(module);
+      if (status.state === "failed") return; // its program ended in set-up, and said why
       if (window.vorlaInspector) window.vorlaInspector.attach(module, status);
       runModule = typeof module._vorla_move === "function" ? module : null;
       run = null;
