@@ -255,8 +255,7 @@ inline void writeRuns(std::uint8_t* pixel, std::int32_t count, WriteRun writeRun
     do {
         writeRun(pixel);
         pixel += runPixels;
-        count -= runPixels;
-    } while (count > 0);
+    } while (pixel < end);
     std::memcpy(end, &past, sizeof past);
 }
 
