@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/offline/png_file.h"
+#include "platform/offline/run_spans.h"
 #include "platform/offline/wav_file.h"
 #include "platform/output_file.h"
 
@@ -374,9 +375,10 @@ class DirectorySink final : public FrameSink {
 }  // namespace
 
 unsigned defaultWriterThreads() {
-    // One core stays with the demo; a machine that runs no threads writes inline.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 0 : std::min(cores - 1, maxWriters);
+    // Encoding takes about four times what drawing does, so the demo's thread waits for a
+    // slot most of the time: the writers share its core too, on two cores as on fifteen.
+    // On one, the frames are written inline.
+    return usableCores() < 2 ? 0 : maxWriters;
 }
 
 std::unique_ptr<FrameSink> makeDirectorySink(const std::string& dir, unsigned writers) {

@@ -14,8 +14,9 @@
 
 namespace platform {
 
-/// Writer threads a recording uses on this machine: one fewer than its cores,
-/// at most 4; 0 (frames written on the demo's own thread) on a single core.
+/// Writer threads a recording uses on this machine: 4 where it may run on two cores or
+/// more (usableCores, so `taskset` counts); 0 (frames written on the demo's own thread)
+/// on one.
 unsigned defaultWriterThreads();
 
 /// A sink that writes NNNNNN.png, audio.wav and timeline.csv into dir (NNNNNN and the

@@ -38,9 +38,14 @@ struct SpanCosts {
                                              ///< the span's end (what it renders again first)
 };
 
-/// Spare cores: those this process may run on (its CPU affinity, so `taskset` counts)
-/// less the machine's load average over the last minute beyond its cores, at least 1;
-/// 1 where spans cannot run in processes of their own (Windows, the browser).
+/// Cores this process may run on: its CPU affinity, so `taskset` counts (the machine's
+/// count where that cannot be read), at least 1. Every count of cores the recorder and
+/// the exports make starts here.
+unsigned usableCores();
+
+/// Spare cores: usableCores() less the machine's load average over the last minute
+/// beyond its cores, at least 1; 1 where spans cannot run in processes of their own
+/// (Windows, the browser).
 unsigned spareCores();
 
 /// [from, end) cut into at most `parts` spans in order, of lengths that differ by at

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/offline/exit_status.h"
 #include "platform/offline/run_spans.h"
@@ -43,19 +44,26 @@ StopSignalsHeld::~StopSignalsHeld() {
     ::sigprocmask(SIG_SETMASK, &before_->mask, nullptr);
 }
 
+unsigned usableCores() {
+#if !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned spareCores() {
 #if defined(__EMSCRIPTEN__)
     return 1;  // the browser and node run one process
 #else
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     // What the machine's other work keeps busy: its load average over the last minute
     // beyond its cores. Up to there, each segment still takes a fair share of a core
     // (measured: at a load of 16 to 18 on 15 cores, 15 segments 79x to 85x, one
     // process 46x to 66x); beyond, the song each segment renders again costs more than
     // the share brings (at 35 to 38, 42x to 46x against 49x to 55x).
-    const long long cores = CPU_COUNT(&set);
+    const long long cores = usableCores();
     double load = 0;
     const long long queued =
         ::getloadavg(&load, 1) == 1 ? std::max(0LL, std::llround(load) - ::get_nprocs()) : 0;

@@ -1,10 +1,16 @@
 // Spans in processes of their own need fork, which Windows does not have: a
 // recording there runs every refresh in the one process.
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "platform/offline/run_spans.h"
 
 namespace platform {
+
+unsigned usableCores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 unsigned spareCores() {
     return 1;
