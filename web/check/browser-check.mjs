@@ -435,6 +435,23 @@ async function canvasIsRecorded(page, timeline, name) {
   return { refresh: shot.refresh, where: compareCapture(timeline, shot, name) };
 }
 
+// A link into the greetings, clicked once prepared: the starts saved behind the card
+// replay that very scene unseen, and must leave its own state as they found it.
+async function linkIntoPlayingScene(browser, base, timeline) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1040, height: 660 });
+  page.on("pageerror", (e) => fail(`page error: ${e.message}`));
+  await page.goto(`${base}vorla.html#t=20.00`, { waitUntil: "load" });
+  await waitFor(page, (v) => v.prepared, "the run prepared behind the card", 20000);
+  await page.click("#card");
+  await waitFor(page, (v) => v.state === "running" && v.frames > 35, "the greetings' pictures", 20000);
+  await page.keyboard.press("Space");
+  await sleep(300);
+  const at = await canvasIsRecorded(page, timeline, "#t=20.00");
+  if (at.where) pass(`#t=20.00, clicked once prepared, paused at ${at.where}: the recorder's frame`);
+  await page.close();
+}
+
 // Moving through the run: a link to a moment, the slider, the step keys, paused.
 async function seekRuns(browser, base, timeline) {
   const page = await browser.newPage();
@@ -803,6 +820,7 @@ async function main() {
     }
     await mainRun(browser, base, timeline);
     await seekRuns(browser, base, timeline);
+    await linkIntoPlayingScene(browser, base, timeline);
     await latencyRuns(browser, base);
     await insecureLoad(browser, portNumber);
     await devicePixels(browser, base, timeline);
