@@ -166,7 +166,8 @@ int main(int argc, char** argv) try {
         }
         case driver::Options::Mode::video: {
             platform::Recorder recorder(
-                platform::makeVideoSink({options->path, options->scale, options->fps}),
+                platform::makeVideoSink(
+                    {options->path, options->scale, options->fps, recordedEnd(*options)}),
                 recordedEnd(*options), isatty(STDERR_FILENO) != 0, "encoding");
             return run({&recorder.display(), &recorder.sound(), &recorder.clock()}, *options);
         }

@@ -356,4 +356,29 @@ TEST(VideoTiming, OutputFramesAndRefreshBoundariesAgreeWithTheRefreshGrid) {
     }
 }
 
+// The segments the encoders take: every output frame in one of them, in order;
+// none longer than a whole one; shorter only toward the run's end, where the
+// last are short enough that no encoder is left with much work while the
+// others have none.
+TEST(VideoTiming, SegmentsCoverTheRunOnceAndShortenOnlyTowardItsEnd) {
+    for (const std::uint64_t total : {1, 15, 16, 17, 128, 129, 257, 2047, 2048, 6461}) {
+        std::uint64_t first = 0, last = platform::videoSegmentFrames;
+        while (first < total) {
+            const std::uint64_t n = platform::videoSegmentLength(first, total);
+            ASSERT_GE(n, 1u) << total << " frames, at " << first;
+            EXPECT_LE(n, last) << total << " frames, at " << first;
+            if (first + n < total) {
+                EXPECT_GE(n, platform::videoShortestSegment) << total;
+            }
+            first += n;
+            last = n;
+        }
+        EXPECT_EQ(first, total) << "no segment runs past the end";
+        EXPECT_LE(last, platform::videoShortestSegment) << total << " frames";
+    }
+    // A run of unknown length, or one longer than planned, goes on in whole segments.
+    EXPECT_EQ(platform::videoSegmentLength(0, 0), platform::videoSegmentFrames);
+    EXPECT_EQ(platform::videoSegmentLength(6461, 6461), platform::videoSegmentFrames);
+}
+
 }  // namespace

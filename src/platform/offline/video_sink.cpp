@@ -1,14 +1,15 @@
-// The video sink. The run is cut into segments of a fixed number of output
-// frames, and as many ffmpeg encoders as there are spare cores each take the
-// next segment and encode it on its own, side by side: one encoder working a
-// frame's slices in parallel spends much of its time waiting for the slowest
-// slice, several single encoders never wait for each other. The demo writes
-// each frame once into a ring of frames in flight; an encoder's thread turns
-// it into the planes its encoder takes, so ffmpeg only encodes. The music goes
-// to a WAV file beside them. Once the run has ended, one last ffmpeg joins the
-// segments, copying them as encoded (every segment begins with a key frame),
-// and puts the music beside them in the final container. An early stop only
-// has temporary files to remove.
+// The video sink. The run is cut into segments of output frames, shorter
+// towards its end, and as many ffmpeg encoders as there are spare cores each
+// take the next segment and encode it on its own, side by side: one encoder
+// working a frame's slices in parallel spends much of its time waiting for the
+// slowest slice, several single encoders never wait for each other. The demo
+// writes each frame once into a ring of frames in flight; an encoder's thread
+// turns it into the planes its encoder takes, so ffmpeg only encodes. The
+// music goes to a WAV file beside them, and is encoded on its own while the
+// last segments are. Once the run has ended, one last ffmpeg joins the
+// segments and the music, copying them as encoded (every segment begins with
+// a key frame), into the final container. An early stop only has temporary
+// files to remove.
 #include "platform/offline/video_sink.h"
 
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/offline/child_process.h"
+#include "platform/offline/run_spans.h"
 #include "platform/offline/video_sink_planes.h"
 #include "platform/offline/wav_file.h"
 #include "platform/output_file.h"
@@ -40,13 +42,9 @@ namespace {
 
 constexpr const char* package = "Debian package ffmpeg";
 
-// About 1.8 s at the native rate: short enough that the encoders share the
-// run's end evenly, long enough that H.264 loses little to the key frames.
-constexpr std::uint64_t segmentFrames = videoSegmentFrames;
-
 // Encoders side by side at most: each ffmpeg takes about 200 MB at 1280x800,
 // and 16 already export several times faster than real time.
-constexpr unsigned maxEncoders = 16;
+constexpr unsigned maxEncoders = videoMostEncoders;
 
 // A frame in flight: its palette indices, then its palette.
 constexpr std::size_t frameRecordBytes = video::screenBytes + video::paletteBytes;
@@ -107,8 +105,11 @@ class VideoSink final : public FrameSink {
         stem_ = (folder / beside.stem()).string();
         const std::string ending = lossless_ ? ".mkv" : ".mp4";
         listFd_ = createTemporary(stem_ + ".part-list", ".txt", temporaries_.list);
-        if (listFd_ < 0 || !makeTemporary(stem_ + ".part", ending, temporaries_.muxed))
+        if (listFd_ < 0 || !makeTemporary(stem_ + ".part", ending, temporaries_.muxed) ||
+            !makeTemporary(stem_ + ".part-music", lossless_ ? ".mka" : ".m4a",
+                           temporaries_.music)) {
             return cannotWrite(std::strerror(errno));
+        }
         std::string audio;
         const int audioFd = createTemporary(stem_ + ".part-audio", ".wav", audio);
         if (audioFd < 0) return cannotWrite(std::strerror(errno));
@@ -122,9 +123,9 @@ class VideoSink final : public FrameSink {
     }
 
     void frame(std::uint64_t index, const video::Block& frame, const video::Palette& palette,
-               const Refresh&) override {
+               const Refresh& info) override {
         if (!error().empty()) return;
-        ++refreshes_;
+        if (refreshes_++ == 0) planSegments(info.index);
         if (options_.fps == 0) {
             hand(frame, palette);
             return;
@@ -145,10 +146,24 @@ class VideoSink final : public FrameSink {
         finished_ = true;
         wav_.close();
         noteWavFailure();
-        // The encoders take what is left in the ring and end.
+        // The music is encoded while the encoders take what is left in the ring and end.
+        ChildProcess music;
+        if (complete && error().empty()) {
+            const std::string e = music.start(ffmpeg_, musicArguments(), false);
+            if (!e.empty()) fail(e);
+        }
         endHanding(!complete || !error().empty());
         joinEncoders();
         if (complete && stopSignalled()) fail(stoppedMessage());
+        if (complete && error().empty()) {
+            const int encoded = music.wait();
+            if (encoded == ChildProcess::stoppedExit) {
+                fail(stoppedMessage());
+            } else if (encoded != 0) {
+                fail("ffmpeg could not encode the music of " + options_.path + ": " +
+                     music.lastErrorLine());
+            }
+        }
         if (!complete || !error().empty()) {
             if (error().empty()) fail(stoppedMessage());
             removeTemporaries();
@@ -191,10 +206,14 @@ class VideoSink final : public FrameSink {
     }
 
   private:
-    // One encoded segment: its file and its number of output frames.
+    // One segment: its first output frame and its length as planned; once
+    // taken, its file; once read whole, the output frames it got.
     struct Segment {
+        std::uint64_t first = 0;
+        std::uint64_t planned = 0;
         std::string file;
         std::uint64_t frames = 0;
+        bool read = false;
     };
 
     // The export's own temporaries, made new here (never an older file of the
@@ -241,10 +260,15 @@ class VideoSink final : public FrameSink {
     // many threads as leaves none idle. Fewer when threads cannot be had (a
     // memory limit); none is an error.
     std::string startEncoders() {
+#if defined(_WIN32)
+        // No segments in processes of their own there, but threads and child processes.
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#else
+        const unsigned cores = spareCores();
+#endif
         const unsigned wanted = std::clamp(cores - 1, 1u, maxEncoders);
         encoderThreads_ = std::max(1u, cores / wanted);
-        ringSegments_ = wanted + 1;
+        ringFrames_ = (wanted + 1) * videoSegmentFrames;
         for (unsigned k = 0; k < wanted; ++k) {
             try {
                 encoders_.emplace_back([this] { encodeSegments(); });
@@ -257,6 +281,19 @@ class VideoSink final : public FrameSink {
         return "";
     }
 
+    // The run's length in output frames, from the first refresh recorded: the
+    // segments' plan. Encoders wait for it before they take a segment.
+    void planSegments(std::uint64_t firstRefresh) {
+        const std::uint64_t refreshes =
+            options_.until > firstRefresh ? options_.until - firstRefresh : 0;
+        {
+            const std::lock_guard lock(mutex_);
+            total_ = options_.fps == 0 ? refreshes : outputFramesFor(refreshes, options_.fps);
+            planned_ = true;
+        }
+        changed_.notify_all();
+    }
+
     // One output frame into the ring, once the oldest segment still being read
     // leaves room for it. False when it could not be: an encoder failed, the
     // ring could not be written, or a stop was signalled (which the recorder
@@ -265,7 +302,7 @@ class VideoSink final : public FrameSink {
         const std::uint64_t n = handed_;
         {
             std::unique_lock lock(mutex_);
-            while (error_.empty() && n / segmentFrames >= oldestUnread_ + ringSegments_) {
+            while (error_.empty() && n >= readThrough_ + ringFrames_) {
                 if (stopSignalled()) return false;
                 changed_.wait_for(lock, stopCheck);
             }
@@ -305,8 +342,7 @@ class VideoSink final : public FrameSink {
 
     // Reads or writes output frame n's record at its place in the ring.
     bool ringAccess(std::uint64_t n, std::uint8_t* record, bool write) {
-        const std::uint64_t slots = ringSegments_ * segmentFrames;
-        const auto at = static_cast<long>((n % slots) * frameRecordBytes);
+        const auto at = static_cast<long>((n % ringFrames_) * frameRecordBytes);
         const std::lock_guard lock(ringMutex_);
         if (std::fseek(ring_, at, SEEK_SET) != 0) return false;
         if (write) {
@@ -322,13 +358,18 @@ class VideoSink final : public FrameSink {
             std::vector<std::uint8_t> record(frameRecordBytes);
             std::vector<std::uint8_t> planes(planeBytes(layout(), width_, height_));
             for (;;) {
-                std::uint64_t number = 0;
+                Segment next;
+                std::size_t number = 0;
                 {
-                    const std::lock_guard lock(mutex_);
-                    number = nextSegment_++;
-                    if (segments_.size() <= number) segments_.resize(number + 1);
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return planned_ || ended_ || !error_.empty(); });
+                    number = segments_.size();
+                    next.first =
+                        segments_.empty() ? 0 : segments_.back().first + segments_.back().planned;
+                    next.planned = videoSegmentLength(next.first, total_);
+                    segments_.push_back(next);
                 }
-                if (!encodeSegment(number, record, planes)) return;
+                if (!encodeSegment(number, next.first, next.planned, record, planes)) return;
             }
         } catch (const std::bad_alloc&) {
             fail("out of memory");
@@ -352,9 +393,8 @@ class VideoSink final : public FrameSink {
 
     // Segment number's frames through one encoder of its own into a file of its
     // own. False once there is nothing more to encode, or the export failed.
-    bool encodeSegment(std::uint64_t number, std::vector<std::uint8_t>& record,
-                       std::vector<std::uint8_t>& planes) {
-        const std::uint64_t first = number * segmentFrames;
+    bool encodeSegment(std::size_t number, std::uint64_t first, std::uint64_t length,
+                       std::vector<std::uint8_t>& record, std::vector<std::uint8_t>& planes) {
         if (!awaitFrame(first)) return false;
         std::string file;
         const int fd =
@@ -375,7 +415,7 @@ class VideoSink final : public FrameSink {
             return false;
         }
         std::uint64_t n = first;
-        for (; n < first + segmentFrames && awaitFrame(n); ++n) {
+        for (; n < first + length && awaitFrame(n); ++n) {
             if (!ringAccess(n, record.data(), false)) {
                 fail(cannotWrite("the frames in flight could not be read back: " +
                                  std::string(std::strerror(errno))));
@@ -410,18 +450,22 @@ class VideoSink final : public FrameSink {
     }
 
     // Segment number has been read, with frames output frames: the ring may reuse its room.
-    void segmentRead(std::uint64_t number, std::uint64_t frames) {
+    void segmentRead(std::size_t number, std::uint64_t frames) {
         {
             const std::lock_guard lock(mutex_);
             segments_[number].frames = frames;
-            read_.resize(std::max<std::size_t>(read_.size(), number + 1));
-            read_[number] = true;
-            while (oldestUnread_ < read_.size() && read_[oldestUnread_]) ++oldestUnread_;
+            segments_[number].read = true;
+            while (oldestUnread_ < segments_.size() && segments_[oldestUnread_].read) {
+                readThrough_ += segments_[oldestUnread_].planned;
+                ++oldestUnread_;
+            }
         }
         changed_.notify_all();
     }
 
-    PlaneLayout layout() const { return lossless_ ? PlaneLayout::gbrp : PlaneLayout::yuv420p; }
+    PlaneLayout layout() const {
+        return lossless_ ? PlaneLayout::gbrp : PlaneLayout::yuv420p;
+    }
 
     std::string rate() const {
         if (options_.fps != 0) return std::to_string(options_.fps);
@@ -472,7 +516,9 @@ class VideoSink final : public FrameSink {
 
     // The container named, not left to ffmpeg to guess from a name, which a
     // temporary, a link's target or a device need not end in.
-    std::vector<std::string> container() const { return {"-f", lossless_ ? "matroska" : "mp4"}; }
+    std::vector<std::string> container() const {
+        return {"-f", lossless_ ? "matroska" : "mp4"};
+    }
 
     std::vector<std::string> encodeArguments(const std::string& file) const {
         std::vector<std::string> a = common();
@@ -500,20 +546,35 @@ class VideoSink final : public FrameSink {
         return a;
     }
 
+    // The music alone, from the WAV file, in a container of the final file's kind.
+    std::vector<std::string> musicArguments() const {
+        std::vector<std::string> a = common();
+        a.insert(a.end(), {"-i", asFile(temporaries_.audio)});
+        if (lossless_) {
+            a.insert(a.end(), {"-c:a", "flac", "-flags:a", "+bitexact", "-fflags", "+bitexact",
+                               "-f", "matroska"});
+        } else {
+            a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-f", "mp4"});
+        }
+        a.push_back(asFile(temporaries_.music));
+        return a;
+    }
+
     std::vector<std::string> muxArguments() const {
         std::vector<std::string> a = common();
         a.insert(a.end(),
                  {"-f", "concat", "-safe", "0", "-i", asFile(temporaries_.list), "-i",
-                  asFile(temporaries_.audio), "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+                  asFile(temporaries_.music), "-map", "0:v:0", "-map", "1:a:0", "-c", "copy"});
         if (lossless_) {
             // A fixed container: no random segment id, no dates, no version strings.
-            a.insert(a.end(), {"-c:a", "flac", "-flags:a", "+bitexact", "-fflags", "+bitexact"});
+            // No checksums of its own either: every slice of every frame has one
+            // already, and FLAC every frame of the music.
+            a.insert(a.end(), {"-fflags", "+bitexact", "-write_crc32", "0"});
         } else {
             // A pipe cannot be gone back over to put the index first: it gets the
             // index in fragments instead, as streamed MP4 has it.
             const bool stream = temporaries_.muxed.empty();
-            a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-movflags",
-                               stream ? "frag_keyframe+empty_moov" : "+faststart"});
+            a.insert(a.end(), {"-movflags", stream ? "frag_keyframe+empty_moov" : "+faststart"});
         }
         const auto format = container();
         a.insert(a.end(), format.begin(), format.end());
@@ -536,8 +597,8 @@ class VideoSink final : public FrameSink {
         ring_ = nullptr;
         if (listFd_ >= 0) ::close(listFd_);
         listFd_ = -1;
-        for (std::string* t :
-             {&temporaries_.ring, &temporaries_.list, &temporaries_.audio, &temporaries_.muxed}) {
+        for (std::string* t : {&temporaries_.ring, &temporaries_.list, &temporaries_.audio,
+                               &temporaries_.music, &temporaries_.muxed}) {
             if (!t->empty()) (void)std::remove(t->c_str());
             t->clear();
         }
@@ -548,10 +609,10 @@ class VideoSink final : public FrameSink {
     }
 
     // The names written while the export runs, beside the file: the frames in
-    // flight, the segments' list, the music alone, and all together before the
-    // final rename; "" until made.
+    // flight, the segments' list, the music alone as heard and as encoded, and
+    // all together before the final rename; "" until made.
     struct Temporaries {
-        std::string ring, list, audio, muxed;
+        std::string ring, list, audio, music, muxed;
     };
 
     VideoOptions options_;
@@ -572,16 +633,17 @@ class VideoSink final : public FrameSink {
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // a frame handed, a segment read, the end, an error
     std::uint64_t handed_ = 0;         // output frames in the ring, counted from the first
-    std::uint64_t nextSegment_ = 0;    // the first segment no encoder has taken
-    std::uint64_t oldestUnread_ = 0;   // the first segment not yet read whole
-    std::vector<bool> read_;           // by segment: read whole
-    std::vector<Segment> segments_;    // by segment, in order
+    bool planned_ = false;             // total_ is known: segments may be taken
+    std::uint64_t total_ = 0;          // output frames the run will have; 0: not known
+    std::vector<Segment> segments_;    // those taken, in order
+    std::size_t oldestUnread_ = 0;     // the first segment not yet read whole
+    std::uint64_t readThrough_ = 0;    // its first output frame: those before are read
     bool ended_ = false;               // no frame comes any more
     bool abandoned_ = false;           // and those in the ring are not wanted
     std::string error_;
 
-    unsigned encoderThreads_ = 1;     // each encoder's threads
-    std::uint64_t ringSegments_ = 2;  // segments' worth of frames the ring holds
+    unsigned encoderThreads_ = 1;                        // each encoder's threads
+    std::uint64_t ringFrames_ = 2 * videoSegmentFrames;  // output frames the ring holds
     std::vector<std::thread> encoders_;
 };
 
