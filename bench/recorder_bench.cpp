@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/palette.h"
@@ -66,6 +67,24 @@ void WriteIndexedPngFile(benchmark::State& state) {
 }
 BENCHMARK(WriteIndexedPngFile)->Unit(benchmark::kMicrosecond);
 
+// The same picture as a recording writes its own: each a new file, made unnamed in the
+// folder and linked under its name once whole.
+void WriteNewIndexedPngFile(benchmark::State& state) {
+    WarpFrame frame;
+    platform::IndexedPngEncoder encoder(1);
+    const auto dir = std::filesystem::temp_directory_path() / "vorla-bench-new-png";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        const auto file = encoder.encode(frame.picture, data::basePalette);
+        benchmark::DoNotOptimize(
+            platform::writeNewFile((dir / (std::to_string(n++) + ".png")).string(), file));
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(WriteNewIndexedPngFile)->Unit(benchmark::kMicrosecond);
+
 constexpr double refreshPeriod =
     static_cast<double>(platform::dotsPerRefresh) / platform::dotClockHz;
 
@@ -112,9 +131,9 @@ void WholeRunDemoAlone(benchmark::State& state) {
 BENCHMARK(WholeRunDemoAlone)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The whole run recorded into files as --record records it: in as many segments as the
-// argument (0: one per spare core, as the program counts them), each in a
-// process of its own. Registered before the scene benchmarks, whose demo runs on a thread:
-// the segments are copies of this process, made while it runs one thread.
+// argument, each in a process of its own (0: as the program decides, one per spare core
+// from three on, else one process with its writers). Registered before the scene benchmarks, whose
+// demo runs on a thread: the segments are copies of this process, made while it runs one thread.
 void WholeRunInSegments(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / "vorla-bench-segments";
@@ -123,12 +142,22 @@ void WholeRunInSegments(benchmark::State& state) {
     std::vector<platform::RefreshCost> stretches;
     for (const driver::SceneRecordingCost& c : driver::sceneRecordingCosts())
         stretches.push_back({c.firstRefresh, c.msPerRefresh});
-    const auto spans = platform::splitSpan(
-        0, driver::wholeRunRefreshes, 0, asked == 0 ? platform::spareCores() : asked,
-        platform::minimumSegment, {stretches, driver::msPerRefreshBeforeSegmentEnd});
+    const unsigned spare = platform::spareCores();
+    const unsigned parts = asked != 0                                   ? asked
+                           : spare >= platform::minimumCoresForSegments ? spare
+                                                                        : 1;
+    const auto spans =
+        platform::splitSpan(0, driver::wholeRunRefreshes, 0, parts, platform::minimumSegment,
+                            {stretches, driver::msPerRefreshBeforeSegmentEnd});
     state.counters["segments"] = static_cast<double>(spans.size());
     const double times = timeWholeRuns(state, [&] {
         std::filesystem::remove_all(dir);
+        if (spans.size() == 1) {
+            // Too few spare cores: one process with its writers, as --record does then.
+            platform::Recorder recorder(platform::makeDirectorySink(dir.string()), 0, false);
+            runSpan({&recorder.display(), &recorder.sound(), &recorder.clock()}, {});
+            return recorder.frames();
+        }
         if (!platform::prepareOutputDirectory(dir.string()).empty()) return std::uint64_t{0};
         const int code = platform::recordInSegments(dir.string(), spans, driver::wholeRunRefreshes,
                                                     false, runSpan);

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int usageExitCode = 2;
-constexpr unsigned minimumCoresForSegments = 3;
 
 // The demo on target, over the span the options ask for.
 int run(const platform::Machine& target, const driver::Options& options) {
@@ -57,8 +56,8 @@ std::vector<platform::Span> recordingSpans(const driver::Options& options) {
     const unsigned cores = platform::spareCores();
     const unsigned segments = options.stats      ? 1
                               : options.jobs > 0 ? static_cast<unsigned>(options.jobs)
-                              : cores >= minimumCoresForSegments ? cores
-                                                                 : 1;
+                              : cores >= platform::minimumCoresForSegments ? cores
+                                                                           : 1;
     std::vector<platform::RefreshCost> stretches;
     for (const driver::SceneRecordingCost& c : driver::sceneRecordingCosts())
         stretches.push_back({c.firstRefresh, c.msPerRefresh});

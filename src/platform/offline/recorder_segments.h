@@ -21,6 +21,11 @@ using SpanRunner = std::function<int(const Machine& machine, const Span& span)>;
 /// set-up (the song rendered up to its start, the scenes replayed) costs more than it saves.
 inline constexpr std::uint64_t minimumSegment = 280;
 
+/// Fewest spare cores (spareCores) a recording is cut into segments on unless asked: with
+/// fewer, one process with its writer threads does as well or better, since each segment
+/// renders the song again.
+inline constexpr unsigned minimumCoresForSegments = 3;
+
 /// Records spans (adjacent, in order) into dir, prepared already (prepareOutputDirectory):
 /// each in a process of its own that runs runSpan on a recorder writing its pictures into
 /// dir, while this process writes the timeline and the music as the refreshes arrive, in
