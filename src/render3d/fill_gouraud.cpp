@@ -38,14 +38,16 @@ void fillGouraudTriangle(const Corners& corners, std::int32_t shadeStep) {
                          RunLanes{}};
     const RunLanes perRun = RunLanes{} + static_cast<std::uint16_t>(runPixels * step);
     std::uint8_t* const target = video::renderTarget->data();
-    edges.drawRows(rows, steps, [&](std::int32_t row, const Span& span, RunLanes shade, RunLanes) {
-        writeRuns(target + row * video::screenWidth + span.left, span.count,
-                  [&shade, &perRun](std::uint8_t* at) {
-                      const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
-                      std::memcpy(at, &bytes, sizeof bytes);
-                      shade += perRun;
-                  });
-    });
+    const auto drawSpan = [&](std::ptrdiff_t row, std::int32_t left, std::int32_t end,
+                              RunLanes shade, RunLanes) {
+        std::uint8_t* const line = target + row * video::screenWidth;
+        writeRuns(line + left, line + end, [&shade, &perRun](std::uint8_t* at) {
+            const RunBytes bytes = __builtin_convertvector(shade >> fixedBits, RunBytes);
+            std::memcpy(at, &bytes, sizeof bytes);
+            shade += perRun;
+        });
+    };
+    edges.drawRows(rows, steps, drawSpan);
 }
 
 }  // namespace render3d

@@ -49,16 +49,19 @@ void drawRows(const EdgeWalk& edges, RowRange rows, std::int32_t stepU, std::int
         const RunLanes index = (v & windowRowBits) | ((u & windowRowBits) >> fixedBits);
         return windowWraps ? index + textureOrigin : index;
     };
-    edges.drawRows(rows, steps, [&](std::int32_t row, const Span& span, RunLanes u, RunLanes v) {
+    const auto drawSpan = [&](std::ptrdiff_t row, std::int32_t left, std::int32_t end, RunLanes u,
+                              RunLanes v) {
+        std::uint8_t* const line = target + row * video::screenWidth;
         // Each texel is stored as it is fetched: assembling a run's bytes into
         // one word first costs more than the seven extra stores.
-        writeRuns(target + row * video::screenWidth + span.left, span.count, [&](std::uint8_t* at) {
+        writeRuns(line + left, line + end, [&](std::uint8_t* at) {
             const RunLanes texel = texels(u, v);
             for (int k = 0; k < runPixels; ++k) at[k] = window[texel[k]];
             u += uPerRun;
             v += vPerRun;
         });
-    });
+    };
+    edges.drawRows(rows, steps, drawSpan);
 }
 
 }  // namespace

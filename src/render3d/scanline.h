@@ -173,11 +173,12 @@ class EdgeWalk {
     }
 
     /// Walks the rows from the one the edges stand on, rows.first, to rows.last,
-    /// and calls drawSpan(row, span, p, q) for each row with pixels to write:
-    /// span as clipSpan gives it, p and q the lanes of the span's first visible
-    /// pixel. On each row the left edge is A if its x is less than B's, else B
-    /// (ties to B); after it, A steps by its slope and B by the upper slope
-    /// above corner 2's row and by the lower one from there on.
+    /// and calls drawSpan(row, left, end, p, q) for each row with pixels to
+    /// write: columns left..end-1 of the span as clipSpan gives it, p and q the
+    /// lanes of its first visible pixel. On each row the left edge is A if its
+    /// x is less than B's, else B (ties to B); after it, A steps by its slope
+    /// and B by the upper slope above corner 2's row and by the lower one from
+    /// there on.
     template <typename DrawSpan>
     void drawRows(RowRange rows, const RunSteps& steps, DrawSpan drawSpan) const {
         if (rows.first > rows.last) return;
@@ -206,23 +207,23 @@ class EdgeWalk {
         // One row's span from the left edge to the right one. Most spans lie
         // inside the screen and are drawn as they are; the others are clipped,
         // their lanes moved on past the hidden pixels.
-        const auto span = [&steps, &drawSpan](std::int32_t row, const LaneEdge& left,
+        const auto span = [&steps, &drawSpan](std::ptrdiff_t row, const LaneEdge& left,
                                               const LaneEdge& right) {
             const std::int32_t first = common::sar32(left.x, fixedBits);
             const std::int32_t last = common::sar32(right.x, fixedBits);
-            Span s{first, last - first + 1, 0};
-            RunLanes p = left.p, q = left.q;
-            if (!spanInside(first, last)) {
-                s = clipSpan(left.x, right.x);
-                if (s.count < 1) return;
-                const auto hidden = static_cast<std::uint32_t>(s.hidden);
-                p += static_cast<std::uint16_t>(steps.p * hidden);
-                q += static_cast<std::uint16_t>(steps.q * hidden);
+            if (spanInside(first, last)) {
+                drawSpan(row, first, last + 1, left.p, left.q);
+                return;
             }
-            drawSpan(row, s, p, q);
+            const Span s = clipSpan(left.x, right.x);
+            if (s.count < 1) return;
+            const auto hidden = static_cast<std::uint32_t>(s.hidden);
+            drawSpan(row, s.left, s.left + s.count,
+                     left.p + static_cast<std::uint16_t>(steps.p * hidden),
+                     left.q + static_cast<std::uint16_t>(steps.q * hidden));
         };
-        const auto walk = [&](std::int32_t from, std::int32_t to, const LaneEdge& alongB) {
-            for (std::int32_t row = from; row <= to; ++row) {
+        const auto walk = [&](std::ptrdiff_t from, std::ptrdiff_t to, const LaneEdge& alongB) {
+            for (std::ptrdiff_t row = from; row <= to; ++row) {
                 const bool aLeft = a.x < b.x;
                 span(row, aLeft ? a : b, aLeft ? b : a);
                 step(a, alongA);
@@ -240,7 +241,7 @@ class EdgeWalk {
     EdgePoint longSlope_, upperSlope_, lowerSlope_;
 };
 
-/// Writes a span of `count` (at least 1) pixels from pixel as whole runs:
+/// Writes the span of pixels from pixel up to end (at least one) as whole runs:
 /// writeRun(at) writes the next run of 8 pixels at `at`. The last run reaches
 /// up to 7 pixels past the span; the 8 bytes just past it are read before and
 /// written back after, so they end as they were, and no branch depends on how
@@ -248,8 +249,7 @@ class EdgeWalk {
 /// for every span, which ends at column 318 of row 199 at the latest, in a
 /// block of 65,536 bytes).
 template <typename WriteRun>
-inline void writeRuns(std::uint8_t* pixel, std::int32_t count, WriteRun writeRun) {
-    std::uint8_t* const end = pixel + count;
+inline void writeRuns(std::uint8_t* pixel, std::uint8_t* const end, WriteRun writeRun) {
     std::uint64_t past;
     std::memcpy(&past, end, sizeof past);
     do {
