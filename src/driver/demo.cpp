@@ -174,7 +174,10 @@ int runDemo(const RunSpan& span) {
         setupDemo(later, span.renderAhead);
         const std::uint64_t from = span.fromScene > 1 ? sceneStart(span.fromScene) : span.from;
         // Begun later: the passes before it replay with drawing off, unseen and unheard.
-        if (later) beginReplay(0, clampToRun(from));
+        if (later) {
+            renderSongLettingHostRun();
+            beginReplay(0, clampToRun(from), true);
+        }
         firstShown = later ? sceneAt(from) : 1;
         playScenes();
     } catch (const music::KitError& error) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "driver/frame_stats.h"
+#include "driver/moment.h"
 #include "driver/scene_table.h"
 #include "driver/seek.h"
 #include "effects/lookup_tap.h"
@@ -32,6 +33,7 @@ struct Replay {
     bool active = false;
     std::uint64_t next = 0;    // the refresh the next wait returns
     std::uint64_t target = 0;  // the refresh shown when it ends
+    bool runStart = false;     // the run's own, to where it begins: the host may run meanwhile
 };
 Replay replay;
 // The replay under way catches the run up with the music heard: the music plays on and
@@ -91,6 +93,18 @@ bool replayStep() {
     return true;
 }
 
+// A run begun far past its start replays every pass before it unseen first, which on
+// the page takes the better part of a second: its host gets the thread back this often.
+constexpr auto hostSlice = std::chrono::milliseconds(16);
+std::chrono::steady_clock::time_point hostHadThread;
+
+void letHostRunNowAndThen() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - hostHadThread < hostSlice) return;
+    music::letHostRun();
+    hostHadThread = std::chrono::steady_clock::now();
+}
+
 // A seek asked for at the refresh just shown: carried on from here when the run is
 // exactly a whole run's and the target lies ahead in reach, else begun again from a
 // scene's start by unwinding to runDemo. A catch-up leaves the music playing. A
@@ -128,8 +142,8 @@ void endRunBefore(std::uint64_t k) {
     endBefore = k;
 }
 
-void beginReplay(std::uint64_t from, std::uint64_t target) {
-    replay = {true, from, target};
+void beginReplay(std::uint64_t from, std::uint64_t target, bool runStart) {
+    replay = {true, from, target, runStart};
     drawing = from + passesDrawnBeforeSeek >= target;
     seekAsked = false;
 }
@@ -182,8 +196,19 @@ void resetClock() {
     markExact(true);
 }
 
+void renderSongLettingHostRun() {
+    constexpr std::uint64_t slice = 16;
+    for (std::uint64_t k = 0; k < wholeRunRefreshes; k += slice) {
+        (void)music::songAt(std::min(k + slice, wholeRunRefreshes));
+        letHostRunNowAndThen();
+    }
+}
+
 Refresh waitFrame() {
-    if (replay.active && !replayStep()) return latest;
+    if (replay.active && !replayStep()) {
+        if (replay.runStart) letHostRunNowAndThen();
+        return latest;
+    }
     statsPassEnded(latest.scene);
     if (shownAny && endBefore != 0 && latest.index + 1 >= endBefore)
         throw RunUnwind{RunUnwind::Why::stop};

@@ -73,9 +73,14 @@ void offerLandmarks();
 /// Forgets every saved state (a new run).
 void forgetSceneStates();
 
-/// Between the frame clock and the run: the replay from refresh `from` to target, the
-/// seek that unwound the loops, and the clock's values back at zero.
-void beginReplay(std::uint64_t from, std::uint64_t target);
+/// Between the frame clock and the run: the replay from refresh `from` to target (the
+/// run's own, begun past its start, lets the machine's host run now and then while it
+/// lasts), the seek that unwound the loops, and the clock's values back at zero.
+void beginReplay(std::uint64_t from, std::uint64_t target, bool runStart = false);
+
+/// Before such a run's replay: the song's tape rendered to the run's end (where its
+/// landmarks are found), a few refreshes at a time, the host let run meanwhile likewise.
+void renderSongLettingHostRun();
 std::uint64_t pendingSeek();
 void resetClock();
 

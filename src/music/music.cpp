@@ -106,6 +106,10 @@ void awaitRetrace(const std::atomic<std::uint16_t>& ticks) {
     platform::machine.clock->awaitTick(ticks);
 }
 
+void letHostRun() {
+    if (platform::machine.clock != nullptr) platform::machine.clock->letHostRun();
+}
+
 PlayerInfo getPlayerInfo() {
     if (!player) return {0, 0, 0};
     // Where the song is at the start of the refresh being heard: a live device may be

@@ -77,6 +77,9 @@ bool songRenderedTo(std::uint64_t refresh);
 /// return spuriously; callers loop).
 void awaitRetrace(const std::atomic<std::uint16_t>& ticks);
 
+/// The refresh clock lets its host run for a moment, where it shares the host's thread.
+void letHostRun();
+
 /// Position and row being heard, and the refresh they belong to, from one consistent snapshot.
 PlayerInfo getPlayerInfo();
 

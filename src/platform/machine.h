@@ -81,6 +81,10 @@ class RefreshClock {
     virtual void stop() = 0;
     /// Returns once ticks is not 0 (it may return spuriously; callers loop).
     virtual void awaitTick(const std::atomic<std::uint16_t>& ticks) = 0;
+    /// Called now and then (every 16 ms or so) while a run begun past its start replays
+    /// the passes before it, before its first refresh: a clock on a thread its host shares
+    /// (the page's) lets the host run for a moment; others do nothing.
+    virtual void letHostRun() {}
 };
 
 /// The services in force for this run; set by the driver before set-up.

@@ -190,6 +190,10 @@ void WebClock::awaitTick(const std::atomic<std::uint16_t>& ticks) {
     resumed_ = nowMs();
 }
 
+void WebClock::letHostRun() {
+    sleepMs(0);
+}
+
 void WebClock::waitForViewer() {
     bool tapeWhole = web_ == nullptr;
     bool workLeft = spareTimeWork != nullptr;

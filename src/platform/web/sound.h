@@ -24,6 +24,7 @@ class WebClock final : public RefreshClock {
     void start(void (*onTick)()) override;
     void stop() override;
     void awaitTick(const std::atomic<std::uint16_t>& ticks) override;
+    void letHostRun() override;
     /// The refresh boundary ticked last, counted from the song's start (0 until one is):
     /// the picture a scene shows after boundary b is the one the recorder writes as frame b.
     std::uint64_t lastTicked() const { return ticked_; }
