@@ -21,9 +21,13 @@ Range partition(Range r) {
     const std::int32_t pivot = sortList[r.lo].depthKey;
     std::int32_t i = r.lo;
     std::int32_t j = r.hi;
+    // Neither scan can leave the range, so they test only keys: the left scan
+    // stops at the pivot's own entry at the latest and the right scan there
+    // too, and after each exchange each scan stops at the latest at the entry
+    // the other one has just put in place (a key <= p at j, >= p at i).
     do {
-        while (i <= r.hi && sortList[i].depthKey > pivot) ++i;
-        while (j >= r.lo && sortList[j].depthKey < pivot) --j;
+        while (sortList[i].depthKey > pivot) ++i;
+        while (sortList[j].depthKey < pivot) --j;
         if (i <= j) {
             std::swap(sortList[i], sortList[j]);
             ++i;
