@@ -2,9 +2,11 @@
 // user would drive it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/run_program.h"
 #include "support/virtual_display.h"
@@ -115,13 +117,19 @@ TEST_F(LiveWindow, IOpensTheInspectorInAWindowBesideThePictureAndTellsThePassOnT
     EXPECT_LE(beside["Y"] + beside["HEIGHT"], screen["HEIGHT"]);
     // Closed with I again, pressed in its own window: it goes, the demo's stays and
     // plays on. (With no window manager, focus is given as a click would give it.)
+    // The demo's window is focused only once the inspector's has gone: the focus a
+    // destroyed window held reverts to the screen, and a key would go nowhere.
     display.xdotool({"windowfocus", "--sync", inspector});
     display.xdotool({"key", "i"});
+    bool gone = false;
+    for (int tries = 0; tries < 200 && !gone; ++tries) {
+        gone = display.xdotool({"search", "--name", "^vorla inspector"}).exitCode != 0;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "the inspector's window is gone";
     display.xdotool({"windowfocus", "--sync", window});
     display.xdotool({"key", "space"});
     EXPECT_EQ(display.awaitWindow("^vorla$"), window);
-    EXPECT_NE(display.xdotool({"search", "--name", "^vorla inspector"}).exitCode, 0)
-        << "the inspector's window is gone";
     display.xdotool({"key", "Escape"});
     const auto r = run->wait();
     EXPECT_EQ(r.exitCode, 0) << r.err;
