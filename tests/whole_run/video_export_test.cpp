@@ -267,12 +267,14 @@ TEST_F(VideoExport, AStoppedExportLeavesNoFileAndKeepsAnOlderOne) {
 }
 
 TEST_F(VideoExport, AnEncoderThatFailsIsReportedAndLeavesNoFile) {
-    // An ffmpeg that gives up at once, as one without the codec would.
+    // An ffmpeg that gives up at once, as one short of memory does: the cause
+    // first, headed by the part that met it, then the step it gave up.
     const std::string bin = *dir + "/broken-bin";
     std::filesystem::create_directories(bin);
     {
         std::ofstream script(bin + "/ffmpeg");
-        script << "#!/bin/sh\necho 'Unknown encoder' >&2\nexit 1\n";
+        script << "#!/bin/sh\necho '[ffv1 @ 0x55a5838a3080] Failed to allocate packet' >&2\n"
+                  "echo 'Error submitting video frame to the encoder' >&2\nexit 1\n";
     }
     std::filesystem::permissions(bin + "/ffmpeg", std::filesystem::perms::owner_all);
     const std::string out = *dir + "/failed";
@@ -280,7 +282,7 @@ TEST_F(VideoExport, AnEncoderThatFailsIsReportedAndLeavesNoFile) {
     const auto r = runVorla({"--video", out + "/demo.mkv", "--start", "6"}, {"PATH=" + bin});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(lineCount(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("Unknown encoder"), std::string::npos)
+    EXPECT_NE(r.err.find(": Failed to allocate packet\n"), std::string::npos)
         << "ffmpeg's own reason is passed on: " << r.err;
     EXPECT_TRUE(testing_support::filesIn(out).empty());
 }

@@ -23,7 +23,7 @@ class ChildProcess {
 
     /// Starts program with argv (argv[0] included). With pipeInput its standard input is
     /// a pipe for write(), else /dev/null; its standard output goes to /dev/null and its
-    /// standard error is kept for lastErrorLine(). It gets its own process group, so a
+    /// standard error is kept for firstErrorLine(). It gets its own process group, so a
     /// Ctrl+C in the terminal reaches only us. Returns "" or a one-line error.
     std::string start(const std::string& program, const std::vector<std::string>& argv,
                       bool pipeInput);
@@ -43,8 +43,10 @@ class ChildProcess {
     /// Kills it and everything it started (SIGKILL to its process group) and reaps it.
     void terminate();
 
-    /// The last non-empty line it wrote on standard error, or "".
-    std::string lastErrorLine();
+    /// The first non-empty line it wrote on standard error, without the "[name @ address] "
+    /// that ffmpeg heads a part's messages with, or "": what went wrong first, where
+    /// ffmpeg's last line only says which step it then gave up.
+    std::string firstErrorLine();
 
   private:
     pid_t pid_ = -1;

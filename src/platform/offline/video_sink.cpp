@@ -1,5 +1,5 @@
 // The video sink. The run is cut into segments of output frames, shorter
-// towards its end, and as many ffmpeg encoders as there are spare cores each
+// towards its end, and as many ffmpeg encoders as there are cores to use each
 // take the next segment and encode it on its own, side by side: one encoder
 // working a frame's slices in parallel spends much of its time waiting for the
 // slowest slice, several single encoders never wait for each other. The demo
@@ -161,7 +161,7 @@ class VideoSink final : public FrameSink {
                 fail(stoppedMessage());
             } else if (encoded != 0) {
                 fail("ffmpeg could not encode the music of " + options_.path + ": " +
-                     music.lastErrorLine());
+                     music.firstErrorLine());
             }
         }
         if (!complete || !error().empty()) {
@@ -181,7 +181,7 @@ class VideoSink final : public FrameSink {
         if (muxed == ChildProcess::stoppedExit) {
             e = stoppedMessage();
         } else if (muxed != 0) {
-            e = "ffmpeg could not write " + options_.path + ": " + muxer.lastErrorLine();
+            e = "ffmpeg could not write " + options_.path + ": " + muxer.firstErrorLine();
         }
         if (e.empty() && !temporaries_.muxed.empty()) {
             if (std::rename(temporaries_.muxed.c_str(), output_.target.c_str()) == 0) {
@@ -260,15 +260,18 @@ class VideoSink final : public FrameSink {
     // many threads as leaves none idle. Fewer when threads cannot be had (a
     // memory limit); none is an error.
     std::string startEncoders() {
-#if defined(_WIN32)
-        // No segments in processes of their own there, but threads and child processes.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-#else
-        const unsigned cores = spareCores();
-#endif
+        // The cores this process may use, so taskset counts. Not fewer for the
+        // machine's load, as the recorder's segments are: each of those renders
+        // the song again, while an encoder does no work another would not, so
+        // fewer of them would only leave the export a smaller share of a busy
+        // machine (at a load of 50 on 15 cores, one encoder instead of 14).
+        const unsigned cores = usableCores();
         const unsigned wanted = std::clamp(cores - 1, 1u, maxEncoders);
         encoderThreads_ = std::max(1u, cores / wanted);
-        ringFrames_ = (wanted + 1) * videoSegmentFrames;
+        // Room for two segments an encoder and one more: the oldest segment still
+        // being read holds the ring back, and an encoder that the machine slows
+        // down would otherwise soon stall the demo and then every other encoder.
+        ringFrames_ = (2 * wanted + 1) * videoSegmentFrames;
         for (unsigned k = 0; k < wanted; ++k) {
             try {
                 encoders_.emplace_back([this] { encodeSegments(); });
@@ -429,7 +432,7 @@ class VideoSink final : public FrameSink {
             if (!encoder.write(planes.data(), planes.size())) {
                 if (stopSignalled()) break;
                 encoder.wait();
-                const std::string why = encoder.lastErrorLine();
+                const std::string why = encoder.firstErrorLine();
                 fail("ffmpeg stopped encoding " + options_.path + (why.empty() ? "" : ": " + why));
                 return false;
             }
@@ -443,7 +446,7 @@ class VideoSink final : public FrameSink {
         const int encoded = encoder.wait();
         if (encoded == ChildProcess::stoppedExit) return false;
         if (encoded != 0) {
-            fail("ffmpeg could not encode " + options_.path + ": " + encoder.lastErrorLine());
+            fail("ffmpeg could not encode " + options_.path + ": " + encoder.firstErrorLine());
             return false;
         }
         return true;
@@ -463,9 +466,7 @@ class VideoSink final : public FrameSink {
         changed_.notify_all();
     }
 
-    PlaneLayout layout() const {
-        return lossless_ ? PlaneLayout::gbrp : PlaneLayout::yuv420p;
-    }
+    PlaneLayout layout() const { return lossless_ ? PlaneLayout::gbrp : PlaneLayout::yuv420p; }
 
     std::string rate() const {
         if (options_.fps != 0) return std::to_string(options_.fps);
@@ -516,9 +517,7 @@ class VideoSink final : public FrameSink {
 
     // The container named, not left to ffmpeg to guess from a name, which a
     // temporary, a link's target or a device need not end in.
-    std::vector<std::string> container() const {
-        return {"-f", lossless_ ? "matroska" : "mp4"};
-    }
+    std::vector<std::string> container() const { return {"-f", lossless_ ? "matroska" : "mp4"}; }
 
     std::vector<std::string> encodeArguments(const std::string& file) const {
         std::vector<std::string> a = common();
