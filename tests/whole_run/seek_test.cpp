@@ -432,8 +432,8 @@ TEST(SecondRun, RecordsByteIdenticalToTheFirstInTheSameProcessEvenAfterAStoppedO
     EXPECT_EQ(again.first, first.first);
 }
 
-// A page prepares the scene starts before its viewer starts the run: the run has them from
-// its first refresh, before its tape is rendered, and is in every other way a fresh run.
+// Scene starts prepared outside a run, before it begins: the run has them from its first
+// refresh, before its tape is rendered, and is in every other way a fresh run.
 TEST(Seek, SceneStartsPreparedBeforeARunAreItsOwnFromItsFirstRefreshAndChangeNothingElse) {
     const std::vector<std::string> timeline = wholeRunTimeline();
     ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
