@@ -127,8 +127,13 @@ void SampleTape::codeBlock() {
         return bits;
     };
     unsigned k = std::min(guess, largestK);
+    std::uint64_t fewest = bitsWith(k);
     for (const unsigned other : {k == 0 ? k : k - 1, std::min(k + 1, largestK)}) {
-        if (bitsWith(other) < bitsWith(k)) k = other;
+        const std::uint64_t bits = bitsWith(other);
+        if (bits < fewest) {
+            k = other;
+            fewest = bits;
+        }
     }
 
     starts_.push_back(static_cast<std::uint32_t>(coded_.size()));
