@@ -85,7 +85,6 @@ class SeekRunner final : public platform::Display {
             moving_ = false;
             arrived_ = true;
             shownAt_ = now;
-            changed_.notify_all();
         }
         changed_.notify_all();
         changed_.wait(lock, [this] { return asked_ || finishing_; });
