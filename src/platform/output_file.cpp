@@ -133,17 +133,26 @@ std::FILE* OutputFile::stream() {
     return stream_;
 }
 
+int writeAll(int fd, std::span<const std::uint8_t> bytes, std::size_t* done) {
+    std::size_t at = 0;
+    int error = 0;
+    while (at < bytes.size() && error == 0) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n > 0) {
+            at += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            error = n == 0 ? ENOSPC : errno;
+        }
+    }
+    if (done != nullptr) *done = at;
+    return error;
+}
+
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0 || failed_) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fail(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = writeAll(fd_, bytes); error != 0) {
+        fail(error);
+        return false;
     }
     return true;
 }
@@ -219,15 +228,7 @@ std::string writeNewFile(const std::string& path, std::span<const std::uint8_t> 
             return writeNewFileNamed(path, bytes);
         return failure(errno);
     }
-    int error = 0;
-    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            error = n == 0 ? ENOSPC : errno;
-        }
-    }
+    int error = writeAll(fd, bytes);
     // The file gets its name through its descriptor's entry in /proc.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (error == 0 &&

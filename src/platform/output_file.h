@@ -34,6 +34,11 @@ OutputPath resolveOutput(const std::string& path);
 /// OutputFile does, since the writer's open() then blocks without a word.
 void sayIfPipeHasNoReader(const std::string& target, const std::string& shown);
 
+/// Writes all of bytes to descriptor fd, going on after an interrupted write. Returns 0,
+/// or the errno of the failure (ENOSPC when a write takes nothing); done (if given) is
+/// then the number of bytes written.
+int writeAll(int fd, std::span<const std::uint8_t> bytes, std::size_t* done = nullptr);
+
 /// Creates path as a new empty file of ours, open for writing: never through a
 /// link and never over anything already there (O_CREAT | O_EXCL | O_NOFOLLOW),
 /// mode 0666 less the umask. Returns the descriptor, or -1 with errno set.

@@ -112,21 +112,14 @@ class PipeLedger final : public Ledger {
         const WireHead head{info.index,    static_cast<std::uint32_t>(music.size()),
                             info.position, info.row,
                             info.scene,    tail ? 1u : 0u};
-        if (!writeAll(&head, sizeof head) || !writeAll(music.data(), music.size_bytes())) {
+        int error = writeAll(fd_, {reinterpret_cast<const std::uint8_t*>(&head), sizeof head});
+        if (error == 0)
+            error = writeAll(
+                fd_, {reinterpret_cast<const std::uint8_t*>(music.data()), music.size_bytes()});
+        if (error != 0) {
             error_ =
-                std::string("cannot hand the recording its refreshes: ") + std::strerror(errno);
+                std::string("cannot hand the recording its refreshes: ") + std::strerror(error);
             return false;
-        }
-        return true;
-    }
-    bool writeAll(const void* data, std::size_t bytes) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        while (bytes > 0) {
-            const ssize_t n = ::write(fd_, p, bytes);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            p += n;
-            bytes -= static_cast<std::size_t>(n);
         }
         return true;
     }
@@ -457,15 +450,8 @@ std::size_t RecordingFiles::list(std::span<const ListedRefresh> refreshes) {
 std::size_t RecordingFiles::writeLines(std::string_view lines) {
     if (timeline_ < 0) return 0;
     std::size_t done = 0;
-    int error = 0;
-    while (done < lines.size() && error == 0) {
-        const ssize_t n = ::write(timeline_, lines.data() + done, lines.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            error = n == 0 ? ENOSPC : errno;
-        }
-    }
+    const int error = writeAll(
+        timeline_, {reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()}, &done);
     std::size_t kept = done;
     if (error != 0) {
         timelineFailed(error);

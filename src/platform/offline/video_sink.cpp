@@ -502,13 +502,9 @@ class VideoSink final : public FrameSink {
             const std::string absolute = std::filesystem::absolute(s.file).string();
             list += "file " + quotedForList(asFile(absolute)) + "\nduration " + seconds + "\n";
         }
-        for (std::size_t at = 0; at < list.size();) {
-            const ssize_t n = ::write(listFd_, list.data() + at, list.size() - at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return cannotWrite(std::strerror(errno));
-            at += static_cast<std::size_t>(n);
-        }
-        return "";
+        const int error =
+            writeAll(listFd_, {reinterpret_cast<const std::uint8_t*>(list.data()), list.size()});
+        return error == 0 ? "" : cannotWrite(std::strerror(error));
     }
 
     std::vector<std::string> common() const {
