@@ -171,22 +171,20 @@ class WindowDisplay final : public Display {
         if (event.type == SDL_QUIT) quit_ = true;
         // With the inspector's window open, closing either window comes as an event of
         // that window (SDL_QUIT only follows the last): the demo's ends the run, the
-        // inspector's closes the inspector.
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            if (inspectorWindow_ != nullptr &&
-                event.window.windowID == SDL_GetWindowID(inspectorWindow_)) {
-                toggleInspector();
-                return;
-            }
-            quit_ = true;
-        }
+        // inspector's closes the inspector. The inspector's window redraws itself when
+        // uncovered or resized; nothing else of it concerns the demo's.
         if (event.type == SDL_WINDOWEVENT && inspectorWindow_ != nullptr &&
             event.window.windowID == SDL_GetWindowID(inspectorWindow_)) {
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                toggleInspector();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 drawInspectorWindow(shownFrame_, shownPalette_);
+            }
             return;
         }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            quit_ = true;
         // A press seen as an event as well as a held key: a tap whose press and
         // release both fall between two frames (remote desktops, xdotool) still counts.
         if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
