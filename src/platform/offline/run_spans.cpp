@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/offline/file_lines.h"
+
 namespace platform {
 
 std::vector<Span> splitSpan(std::uint64_t from, std::uint64_t end, std::uint64_t until,
@@ -82,20 +84,11 @@ std::vector<Span> splitSpan(std::uint64_t from, std::uint64_t end, std::uint64_t
 }
 
 std::string lastLineOf(std::FILE* file) {
-    if (file == nullptr) return "";
-    std::fflush(file);
-    std::rewind(file);
-    std::string line, last;
-    int c = 0;
-    while ((c = std::fgetc(file)) != EOF) {
-        if (c == '\n' || c == '\r') {
-            if (!line.empty()) last = line;
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    if (!line.empty()) last = line;
+    std::string last;
+    forEachLine(file, [&](const std::string& line) {
+        last = line;
+        return true;
+    });
     return last;
 }
 
