@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -160,9 +159,7 @@ void ChildProcess::terminate() {
     // Its own process group: whatever it started ends with it.
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    (void)awaitExit(pid_);  // how it ended no longer matters
     pid_ = -1;
 }
 
