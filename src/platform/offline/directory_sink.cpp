@@ -11,12 +11,15 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -320,13 +323,16 @@ class DirectorySink final : public FrameSink {
     }
 
     // After a failure: frames written beyond the last one listed in the timeline
-    // are not part of the recording, and go, so the table names every picture.
+    // are not part of the recording, and go, so the table names every picture. They
+    // are the written slots'; no other picture, of this span or another, lies among them.
     void removeUnlisted() {
+        std::uint64_t first = std::numeric_limits<std::uint64_t>::max(), last = 0;
         for (const Slot& slot : slots_) {
-            // Best effort: the run has failed already and says so.
-            if (slot.state == Slot::State::written)
-                (void)std::remove(framePath(slot.index).c_str());
+            if (slot.state != Slot::State::written) continue;
+            first = std::min(first, slot.index);
+            last = std::max(last, slot.index);
         }
+        if (first <= last) removePictures(dir_, first, last + 1);
     }
 
     std::string framePath(std::uint64_t index) const {
@@ -493,6 +499,32 @@ std::uint64_t recordingBytes(const std::string& dir) {
         if (!ec) bytes += size;
     }
     return bytes;
+}
+
+namespace {
+
+// The refresh a picture's name (NNNNNN.png, or its temporary NNNNNN.png.part) gives, or none.
+std::optional<std::uint64_t> pictureRefresh(std::string_view name) {
+    if (name.ends_with(".part")) name.remove_suffix(5);
+    if (!name.ends_with(".png")) return std::nullopt;
+    name.remove_suffix(4);
+    std::uint64_t refresh = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, ec] = std::from_chars(name.data(), end, refresh);
+    if (ec != std::errc{} || stop != end) return std::nullopt;
+    return refresh;
+}
+
+}  // namespace
+
+void removePictures(const std::string& dir, std::uint64_t from, std::uint64_t until) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto refresh = pictureRefresh(it->path().filename().string());
+        if (!refresh || *refresh < from || (until != 0 && *refresh >= until)) continue;
+        std::error_code ignored;  // best effort, as promised
+        (void)std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 namespace {

@@ -86,6 +86,12 @@ class RecordingFiles {
 /// Bytes of the files in dir, a folder that holds a recording and nothing else.
 std::uint64_t recordingBytes(const std::string& dir);
 
+/// Removes from dir, a recording's folder, the pictures of refreshes [from, until) (until
+/// 0: to the end), and what a process ended while writing one of them left (NNNNNN.png.part,
+/// where the file system cannot make files without a name). Best effort: for a run that
+/// has failed already and says so.
+void removePictures(const std::string& dir, std::uint64_t from, std::uint64_t until = 0);
+
 /// Creates dir (and its parents) if missing and checks that files can be made in it.
 /// A folder holding an older recording has that recording's files removed; one that
 /// holds anything else is refused. Returns "" or a one-line error.

@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -91,23 +89,6 @@ void drain(Segment& s) {
         }
     }
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// After a failure or a stop: the pictures of refreshes from `first` on are not listed,
-// so they are not part of the recording, and go (a temporary a killed segment left too).
-void removeFramesFrom(const std::string& dir, std::uint64_t first) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        // NNNNNN.png, or a temporary of one (NNNNNN.png.part).
-        const std::string name = it->path().filename().string();
-        std::uint64_t refresh = 0;
-        const auto [stop, ec] = std::from_chars(name.data(), name.data() + name.size(), refresh);
-        if (ec != std::errc{} || stop == name.data() ||
-            name.compare(static_cast<std::size_t>(stop - name.data()), 4, ".png") != 0)
-            continue;
-        // Best effort: the run has failed already and says so.
-        if (refresh >= first) (void)std::remove(it->path().c_str());
-    }
 }
 
 }  // namespace
@@ -229,7 +210,8 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
         files.close(segments.back()->tail);
     } else {
         files.close({});
-        removeFramesFrom(dir, next);
+        // The pictures after the last refresh listed are not part of the recording.
+        removePictures(dir, next);
     }
     if (progress) std::fputc(complete && files.error().empty() ? '\r' : '\n', stderr);
     if (complete && files.error().empty()) {
