@@ -704,16 +704,21 @@
     receiving = null;
     if (ok) data = fresh;
     api.data = data;
-    if (ok && !run && typeof module._vorla_inspect_run_levels === "function") {
-      const levels = {};
-      receiving = levels;
-      if (module._vorla_inspect_run_levels() === 1) run = levels.run;
-      receiving = null;
-      api.run = run;
-    }
+    if (ok) fetchRunLevels();
     return ok;
   }
   let receiving = null;
+
+  // Takes the whole run's levels into run once the module knows them; until then, each
+  // call asks for them (the module finds them at the run's next seek).
+  function fetchRunLevels() {
+    if (run || typeof module._vorla_inspect_run_levels !== "function") return;
+    const levels = {};
+    receiving = levels;
+    if (module._vorla_inspect_run_levels() === 1) run = levels.run;
+    receiving = null;
+    api.run = run;
+  }
 
   function toggle(force) {
     const was = open;
@@ -742,12 +747,7 @@
     module._vorla_inspect_arm();
     data = {};
     api.data = data;
-    if (!run && typeof module._vorla_inspect_run_levels === "function") {
-      const levels = {};
-      receiving = levels;
-      if (module._vorla_inspect_run_levels() === 1) run = levels.run; // asks for them if unknown
-      receiving = null;
-    }
+    fetchRunLevels();
     if (status && (status.paused || !run) && typeof module._vorla_seek === "function") {
       retaking = status.refresh;
       module._vorla_seek(status.refresh);
