@@ -175,7 +175,9 @@ int runDemo(const RunSpan& span) {
         const std::uint64_t from = span.fromScene > 1 ? sceneStart(span.fromScene) : span.from;
         // Begun later: the passes before it replay with drawing off, unseen and unheard.
         if (later) {
-            renderSongLettingHostRun();
+            // A viewer's run renders the whole tape first, where its seeks find the scenes'
+            // starts; a recording renders only as far as it plays.
+            if (span.renderAhead) renderSongLettingHostRun();
             beginReplay(0, clampToRun(from), true);
         }
         firstShown = later ? sceneAt(from) : 1;

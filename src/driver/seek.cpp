@@ -25,36 +25,44 @@ struct SavedScene {
 std::array<SavedScene, sceneCount + 1> saved;  // index: scene number
 bool exact = true;
 
-// The first refresh of each scene and the run's length, found once from the song.
+// The first refresh of each scene and the run's length, found from the song as far as
+// they are asked for: a recording that begins and ends early renders no more of the
+// song's tape than it plays.
 struct Landmarks {
-    bool found = false;
     std::array<std::uint64_t, sceneCount + 2> starts{};  // index: scene number; 7: the end
+    std::size_t found = 1;                               // starts[1..found] are known
 };
 Landmarks landmarks;
 
-const Landmarks& findLandmarks() {
-    if (landmarks.found) return landmarks;
-    // A scene ends on the pass that sees its successor's point; that pass's refresh
-    // is its last, and the next one is the successor's first.
-    std::size_t next = 2;
-    landmarks.starts[1] = 0;
-    // A song that never gets there (or none loaded) leaves the rest at the search's end.
-    constexpr std::uint64_t searchEnd = 100000;  // about 24 minutes
-    std::uint64_t k = 0;
-    for (; next <= sceneCount + 1 && k < searchEnd; ++k) {
+// A song that never gets there (or none loaded) leaves the rest at the search's end.
+constexpr std::uint64_t searchEnd = 100000;  // about 24 minutes
+
+// The point at which landmark n (a scene's first refresh, or the end for sceneCount + 1)
+// is reached: the scene before it ends on the pass that sees that point.
+SongMoment landmarkPoint(std::size_t n) {
+    return n <= sceneCount ? sceneTable[n - 1].firstAt : runEndsAt;
+}
+
+// Searches on from the last landmark found until landmark `wanted` is found or the
+// refreshes before `before` have all been looked at. Only what was found is kept: asked
+// before the song is loaded, nothing is found, and nothing may stand for the run.
+void searchLandmarks(std::size_t wanted, std::uint64_t before) {
+    Landmarks& l = landmarks;
+    // The pass that saw the last landmark's point may see the next one's too.
+    std::uint64_t k = l.found > 1 ? l.starts[l.found] - 1 : 0;
+    for (; l.found < wanted && k < std::min(before, searchEnd); ++k) {
         const music::PlayerInfo at = music::songAt(k);
         const SongMoment point{at.position, at.row};
-        while (next <= sceneCount + 1) {
-            const SongMoment first = next <= sceneCount ? sceneTable[next - 1].firstAt : runEndsAt;
-            if (!(first <= point)) break;
-            landmarks.starts[next++] = k + 1;
-        }
+        // That pass's refresh is the scene's last; the next one is its successor's first.
+        while (l.found <= sceneCount && landmarkPoint(l.found + 1) <= point)
+            l.starts[++l.found] = k + 1;
     }
-    // Kept only when the search reached the run's end: asked before the song is
-    // loaded, the answer is the search's end, and it must not stand for the run.
-    landmarks.found = next > sceneCount + 1;
-    while (next <= sceneCount + 1) landmarks.starts[next++] = k;
-    return landmarks;
+}
+
+// Landmark n (1..sceneCount + 1), found if need be, or the search's end.
+std::uint64_t landmark(std::size_t n) {
+    searchLandmarks(n, searchEnd);
+    return landmarks.found >= n ? landmarks.starts[n] : searchEnd;
 }
 
 // The landmarks as a display's slider marks them.
@@ -70,17 +78,20 @@ void publishLandmarks() {
 }  // namespace
 
 std::uint64_t runRefreshes() {
-    return findLandmarks().starts[sceneCount + 1];
+    return landmark(sceneCount + 1);
 }
 
 std::uint64_t sceneStart(int n) {
-    return findLandmarks().starts[static_cast<std::size_t>(std::clamp(n, 1, sceneCount + 1))];
+    return landmark(static_cast<std::size_t>(std::clamp(n, 1, sceneCount + 1)));
 }
 
 int sceneAt(std::uint64_t k) {
-    int n = 1;
-    while (n < sceneCount && sceneStart(n + 1) <= k) ++n;
-    return n;
+    // Every scene that begins by refresh k is seen by the passes before it.
+    searchLandmarks(sceneCount, k);
+    std::size_t n = 1;
+    while (n < std::min<std::size_t>(landmarks.found, sceneCount) && landmarks.starts[n + 1] <= k)
+        ++n;
+    return static_cast<int>(n);
 }
 
 std::uint64_t firstRefreshAt(SongMoment point) {
@@ -150,7 +161,10 @@ std::uint64_t moveTarget(const video::Move& move, std::uint64_t k) {
 }
 
 std::uint64_t clampToRun(std::uint64_t k) {
-    return std::min(k, runRefreshes() - 1);
+    // A run that has not ended by refresh k holds it.
+    searchLandmarks(sceneCount + 1, k + 1);
+    const bool ended = landmarks.found > sceneCount;
+    return std::min(k, (ended ? landmarks.starts[sceneCount + 1] : searchEnd) - 1);
 }
 
 bool runIsExact() {

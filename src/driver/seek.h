@@ -78,7 +78,7 @@ void forgetSceneStates();
 /// lasts), the seek that unwound the loops, and the clock's values back at zero.
 void beginReplay(std::uint64_t from, std::uint64_t target, bool runStart = false);
 
-/// Before such a run's replay: the song's tape rendered to the run's end (where its
+/// Before a viewer's run's replay: the song's tape rendered to the run's end (where its
 /// landmarks are found), a few refreshes at a time, the host let run meanwhile likewise.
 void renderSongLettingHostRun();
 std::uint64_t pendingSeek();

@@ -474,4 +474,53 @@ TEST(Seek, LandmarksAskedForBeforeTheSongIsLoadedAreTheRunsOnceItPlays) {
     EXPECT_EQ(greetingsStart, secondScene);
 }
 
+// A run begun later asks where it is as it goes: the scene at a refresh and whether the
+// run holds it. Asked piecemeal, the answers are the whole run's at every scene's edge,
+// and those for the run so far render no more of the song than it has played.
+TEST(Seek, LandmarksFoundPiecemealAreTheWholeRunsAndRenderOnlyTheSongAskedFor) {
+    const std::vector<std::string> timeline = wholeRunTimeline();
+    ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
+    const std::uint64_t end = timeline.size();
+    std::vector<std::uint64_t> starts = {0};  // starts[n - 1]: scene n's first refresh
+    for (std::uint64_t k = 1; k < end; ++k)
+        if (timeline[k].back() != timeline[k - 1].back()) starts.push_back(k);
+    ASSERT_EQ(starts.size(), 6u);
+    const std::uint64_t last = starts[2] + 10;  // the run stops in the first tunnel
+
+    const auto sceneOf = [&](std::uint64_t k) { return timeline[k].back() - '0'; };
+    std::uint64_t shown = 0;
+    bool renderedAhead = true;
+    std::vector<std::string> wrong;
+    const auto expect = [&](const char* what, std::uint64_t k, std::uint64_t got,
+                            std::uint64_t want) {
+        if (got != want)
+            wrong.push_back(std::string(what) + "(" + std::to_string(k) + ") is " +
+                            std::to_string(got) + ", not " + std::to_string(want));
+    };
+    runUntil(last, {}, [&] {
+        if (shown++ != last) return;
+        // The run so far: its scenes' edges, and the refresh it is at.
+        for (std::uint64_t s : {starts[1], starts[2]}) {
+            for (std::uint64_t k : {s - 1, s, s + 1})
+                expect("sceneAt", k, driver::sceneAt(k), sceneOf(k));
+        }
+        expect("clampToRun", last, driver::clampToRun(last), last);
+        expect("sceneStart", 3, driver::sceneStart(3), starts[2]);
+        renderedAhead = music::songRenderedTo(starts[3]);
+        // Then the rest of the run, its end and past it.
+        for (std::uint64_t s : {starts[3], starts[4], starts[5]}) {
+            for (std::uint64_t k : {s - 1, s, s + 1})
+                expect("sceneAt", k, driver::sceneAt(k), sceneOf(k));
+        }
+        for (std::uint64_t k : {end - 2, end - 1, end, end + 100})
+            expect("clampToRun", k, driver::clampToRun(k), std::min(k, end - 1));
+        expect("runRefreshes", 0, driver::runRefreshes(), end);
+        for (int n = 1; n <= 6; ++n) expect("sceneStart", n, driver::sceneStart(n), starts[n - 1]);
+        expect("sceneStart", 7, driver::sceneStart(7), end);
+    });
+    EXPECT_EQ(shown, last + 1);
+    EXPECT_FALSE(renderedAhead) << "the song was rendered to the fourth scene at refresh " << last;
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 }  // namespace
