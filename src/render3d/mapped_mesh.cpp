@@ -37,13 +37,10 @@ void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals
     translateVertices(vertexCount, pose.dx, pose.dy, pose.dz);
     projectVertices(vertexCount, shift);
 
-    std::int16_t visible = 0;
-    for (std::uint16_t i = 0; i < faceCount; ++i) {
-        const auto zmax = visibleDepth(screenTriangle(faces[i]));
-        if (!zmax) continue;
-        const std::int32_t bias = faceAttrs[i].depthBias * depthBiasUnit;
-        sortList[visible++] = {static_cast<std::uint16_t>(i + 1), common::add32(*zmax, bias)};
-    }
+    const std::int16_t visible =
+        listVisibleFaces(faces, vertexCount, faceCount, [](std::uint16_t i, std::int32_t zmax) {
+            return common::add32(zmax, faceAttrs[i].depthBias * depthBiasUnit);
+        });
     sortFaces(0, static_cast<std::int16_t>(visible - 1));
 
     for (std::int16_t k = 0; k < visible; ++k) {

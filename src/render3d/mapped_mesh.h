@@ -10,8 +10,8 @@ namespace render3d {
 /// Draws faces[0..faceCount-1] of the object into *video::workBufferA (neither
 /// cleared nor presented here): rotates vertices[0..vertexCount-1] by pose's angles
 /// into transformedVertices and normals by (angleX - 512, angleY - 512) into
-/// rotatedNormals, translates by pose's offsets, projects with `shift`, keeps the
-/// faces that pass visibleDepth, sorts them by largest z + 256 * depthBias in
+/// rotatedNormals, translates by pose's offsets, projects with `shift`, keeps
+/// the faces listVisibleFaces lists, sorts them by largest z + 256 * depthBias in
 /// sortList and fills them back to front from faceAttrs' texture windows, u, v from
 /// vertexMapCoords (planarMap) or rotatedNormals (other modes).
 void drawMappedMesh(const Vec3* vertices, const Face* faces, const Vec3* normals,

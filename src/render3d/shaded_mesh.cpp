@@ -49,11 +49,8 @@ void drawShadedMesh(const Vec3* vertices, const Face* faces, std::uint16_t verte
     translateVertices(vertexCount, unsigned16(pose.dx), unsigned16(pose.dy), unsigned16(pose.dz));
     projectVertices(vertexCount, shadedShift);
 
-    std::int16_t visible = 0;
-    for (std::uint16_t i = 0; i < faceCount; ++i) {
-        const auto zmax = visibleDepth(screenTriangle(faces[i]));
-        if (zmax) sortList[visible++] = {static_cast<std::uint16_t>(i + 1), *zmax};
-    }
+    const std::int16_t visible = listVisibleFaces(
+        faces, vertexCount, faceCount, [](std::uint16_t, std::int32_t zmax) { return zmax; });
     sortFaces(0, static_cast<std::int16_t>(visible - 1));
 
     for (std::int16_t k = 0; k < visible; ++k) {

@@ -15,7 +15,7 @@ std::int32_t shadeOfDepth(std::int32_t z);
 /// Draws faces[0..faceCount-1] into *video::renderTarget: rotates
 /// vertices[0..vertexCount-1] by pose's angles into transformedVertices, translates
 /// by pose's offsets taken as unsigned 16-bit values (low 16 bits, 0..65535),
-/// projects with shift 8, keeps the faces that pass visibleDepth, sorts them by
+/// projects with shift 8, keeps the faces listVisibleFaces lists, sorts them by
 /// largest z in sortList and Gouraud-fills them back to front with shadeOfDepth at
 /// each corner.
 void drawShadedMesh(const Vec3* vertices, const Face* faces, std::uint16_t vertexCount,
