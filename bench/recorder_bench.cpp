@@ -159,8 +159,9 @@ void WholeRunInSegments(benchmark::State& state) {
             return recorder.frames();
         }
         if (!platform::prepareOutputDirectory(dir.string()).empty()) return std::uint64_t{0};
-        const int code = platform::recordInSegments(dir.string(), spans, driver::wholeRunRefreshes,
-                                                    false, runSpan);
+        const int code = platform::recordInSegments(
+            dir.string(), spans, driver::wholeRunRefreshes, false, runSpan,
+            [](const platform::Span& span) { driver::prepareSongBeforeRun(span.from); });
         return code == 0 ? driver::wholeRunRefreshes : 0;
     });
     if (asked == 0) segmentedTimes = times;

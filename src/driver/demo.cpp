@@ -79,8 +79,16 @@ void setupSceneData() {
     effects::buildTitleWarpTables();
 }
 
-// The embedded song loaded and started at the set-up volume with every channel centred.
+// Set by prepareSongBeforeRun: the song is loaded and started, part of its tape rendered.
+bool songPrepared = false;
+
+// The embedded song loaded and started at the set-up volume with every channel centred;
+// or the one prepared so, taken as it stands.
 void startSong() {
+    if (songPrepared) {
+        songPrepared = false;
+        return;
+    }
     // The player loads from memory, so the song never touches the file system.
     moduleHandle = music::loadModule(data::songData);
     music::setVolumeSchedule(songVolume);
@@ -145,6 +153,19 @@ bool prepareSceneStartsBeforeRun() {
     putBackProcessStart();
     startsPreparedAhead = saved;
     return saved;
+}
+
+bool prepareSongBeforeRun(std::uint64_t refresh) {
+    try {
+        if (!songPrepared) startSong();
+        songPrepared = true;
+        (void)music::songAt(refresh);
+    } catch (const music::KitError&) {
+        // The run loads it again, and fails as it would have.
+        songPrepared = false;
+        music::freeModule(moduleHandle);
+    }
+    return songPrepared;
 }
 
 int shutdownDemo() {

@@ -31,6 +31,13 @@ int shutdownDemo();
 /// the song's tape. False, nothing saved, if the song or a block failed.
 bool prepareSceneStartsBeforeRun();
 
+/// Outside a run only: the song loaded and started as a run starts it, and its tape
+/// rendered through refresh `refresh` (on from where an earlier call left it). The next
+/// runDemo, in this process or in a copy of it made since (a recording's segment), plays
+/// that song on from there instead of rendering its tape again. False if the song could
+/// not be loaded: the run then loads it itself, and fails as it would have.
+bool prepareSongBeforeRun(std::uint64_t refresh);
+
 /// Where a run begins and ends, in refreshes of a whole run.
 struct RunSpan {
     std::uint64_t from = 0;    ///< the first refresh shown

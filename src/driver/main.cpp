@@ -157,7 +157,10 @@ int main(int argc, char** argv) try {
                     options->path, spans, recordedEnd(*options), isatty(STDERR_FILENO) != 0,
                     [&](const platform::Machine& target, const platform::Span& span) {
                         return recordSpan(target, *options, span, span == spans.front());
-                    });
+                    },
+                    // The song's tape, rendered once here up to each segment's start as
+                    // the segments are made; each renders only its own span's.
+                    [](const platform::Span& span) { driver::prepareSongBeforeRun(span.from); });
             }
             platform::Recorder recorder(platform::makeDirectorySink(options->path),
                                         recordedEnd(*options), isatty(STDERR_FILENO) != 0);

@@ -23,8 +23,9 @@ std::uint64_t firstRefreshOfScene(int n);
 /// The six scenes' costs in order.
 std::array<SceneRecordingCost, sceneCount> sceneRecordingCosts();
 
-/// What a segment pays, in ms, for every refresh from the song's start to its end before
-/// it records: the song rendered onto its tape up to there.
+/// What a segment waits, in ms, for every refresh from the song's start to its end: the
+/// song's tape rendered up to there (up to its start by the first process, as it makes
+/// the segments; its own span's by itself).
 inline constexpr double msPerRefreshBeforeSegmentEnd = 0.029;
 
 }  // namespace driver

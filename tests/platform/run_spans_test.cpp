@@ -4,9 +4,12 @@
 #include "platform/offline/run_spans.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -75,6 +78,21 @@ TEST(RunSpans, CutByCostKeepsToTheFewestRefreshesASpanMayHave) {
     EXPECT_EQ(platform::splitSpan(0, 200, 0, 15, 280, {stretches, 0.1}),
               (std::vector<Span>{{0, 0}}))
         << "too short to cut";
+}
+
+// A segment asked to stop the moment it is made (another one failed at once) stops as
+// asked, with its own exit code, rather than being ended by the signal before it has
+// set itself up.
+TEST(SpanProcess, AStopSentTheMomentItIsMadeIsARequestToIt) {
+    constexpr int stoppedCode = 3, notStoppedCode = 4;
+    platform::SpanProcess copy;
+    ASSERT_EQ(copy.start([](int) {
+        for (int ms = 0; ms < 5000 && !platform::stopSignalled(); ++ms) ::usleep(1000);
+        return platform::stopSignalled() ? stoppedCode : notStoppedCode;
+    }),
+              "");
+    copy.stop();
+    EXPECT_EQ(copy.wait(), stoppedCode);
 }
 
 }  // namespace

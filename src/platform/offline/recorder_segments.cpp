@@ -94,7 +94,7 @@ void drain(Segment& s) {
 }  // namespace
 
 int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std::uint64_t end,
-                     bool progress, const SpanRunner& runSpan) {
+                     bool progress, const SpanRunner& runSpan, const SpanPreparer& prepare) {
     const auto say = [](const std::string& line) {
         std::fprintf(stderr, "vorla: %s\n", line.c_str());
         return 1;
@@ -104,7 +104,8 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
 
     // The segments are copies of this process as it is now, one thread and no stop
     // handlers of its own yet: each installs its own, and a stop signalled meanwhile
-    // waits for this one's.
+    // waits for this one's. Each later one is made once this process has prepared what it
+    // inherits; the ones running meanwhile are read, so none waits on a full pipe.
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<Segment>> segments;
     std::string failure;
@@ -114,6 +115,10 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
     {
         const StopSignalsHeld held;
         for (const Span& span : spans) {
+            if (prepare) prepare(span);
+            for (const auto& s : segments) {
+                if (s->process.output() >= 0) drain(*s);
+            }
             auto s = std::make_unique<Segment>();
             s->span = span;
             failure = s->process.start([&](int fd) {

@@ -7,7 +7,7 @@
 namespace platform {
 
 int recordInSegments(const std::string&, const std::vector<Span>&, std::uint64_t, bool,
-                     const SpanRunner&) {
+                     const SpanRunner&, const SpanPreparer&) {
     std::fputs("vorla: cannot record in segments on this system\n", stderr);
     return 1;
 }

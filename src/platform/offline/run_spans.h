@@ -35,7 +35,7 @@ struct RefreshCost {
 struct SpanCosts {
     std::span<const RefreshCost> stretches;  ///< in order of from; before the first: none
     double msPerRefreshBeforeEnd = 0;        ///< paid for every refresh from the run's start to
-                                             ///< the span's end (what it renders again first)
+                                             ///< the span's end (the song's tape, made before it)
 };
 
 /// Cores this process may run on: its CPU affinity, so `taskset` counts (the machine's
@@ -90,8 +90,9 @@ class SpanProcess {
 
     /// Runs body(fd) in the copy, fd the writing end of a pipe whose reading end is
     /// output() here (non-blocking). Its standard error goes to a file of its own, for
-    /// lastErrorLine(); SIGINT, SIGTERM and SIGHUP are blocked here while it is made and
-    /// open to it. Returns "" or a one-line error.
+    /// lastErrorLine(); SIGINT, SIGTERM and SIGHUP are blocked here while it is made,
+    /// and are requests to stop (stop_signals.h) in it from its first moment. Returns ""
+    /// or a one-line error.
     std::string start(const std::function<int(int fd)>& body);
 
     /// The pipe's reading end, -1 before start() and after closeOutput().

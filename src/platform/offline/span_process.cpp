@@ -16,6 +16,7 @@
 
 #include "platform/offline/exit_status.h"
 #include "platform/offline/run_spans.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 
@@ -98,6 +99,9 @@ std::string SpanProcess::start(const std::function<int(int fd)>& body) {
         if (pid == 0) {
             ::close(fds[0]);
             if (::dup2(::fileno(errors_), STDERR_FILENO) < 0) ::_exit(1);
+            // A stop that comes before the copy is set up still asks it to stop, rather
+            // than ending it at once: its handlers are in place before it may take one.
+            installStopSignals();
             const sigset_t stops = stopSignals();
             ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
             const int code = body(fds[1]);
