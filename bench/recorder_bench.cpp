@@ -131,8 +131,8 @@ void WholeRunDemoAlone(benchmark::State& state) {
 BENCHMARK(WholeRunDemoAlone)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The whole run recorded into files as --record records it: in as many segments as the
-// argument, each in a process of its own (0: as the program decides, one per spare core
-// from three on, else one process with its writers). Registered before the scene benchmarks, whose
+// argument, each in a process of its own (0: as the program decides, one per core from
+// three on, else one process with its writers). Registered before the scene benchmarks, whose
 // demo runs on a thread: the segments are copies of this process, made while it runs one thread.
 void WholeRunInSegments(benchmark::State& state) {
     const std::filesystem::path dir =
@@ -142,9 +142,9 @@ void WholeRunInSegments(benchmark::State& state) {
     std::vector<platform::RefreshCost> stretches;
     for (const driver::SceneRecordingCost& c : driver::sceneRecordingCosts())
         stretches.push_back({c.firstRefresh, c.msPerRefresh});
-    const unsigned spare = platform::spareCores();
+    const unsigned cores = platform::spanCores();
     const unsigned parts = asked != 0                                   ? asked
-                           : spare >= platform::minimumCoresForSegments ? spare
+                           : cores >= platform::minimumCoresForSegments ? cores
                                                                         : 1;
     const auto spans =
         platform::splitSpan(0, driver::wholeRunRefreshes, 0, parts, platform::minimumSegment,
@@ -153,7 +153,7 @@ void WholeRunInSegments(benchmark::State& state) {
     const double times = timeWholeRuns(state, [&] {
         std::filesystem::remove_all(dir);
         if (spans.size() == 1) {
-            // Too few spare cores: one process with its writers, as --record does then.
+            // Fewer than three cores: one process with its writers, as --record does then.
             platform::Recorder recorder(platform::makeDirectorySink(dir.string()), 0, false);
             runSpan({&recorder.display(), &recorder.sound(), &recorder.clock()}, {});
             return recorder.frames();

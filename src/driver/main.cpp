@@ -46,14 +46,14 @@ std::uint64_t recordedEnd(const driver::Options& options) {
     return options.until.value_or(driver::wholeRunRefreshes);
 }
 
-// A recording's segments: as many as --jobs asks, else one per spare core from three
-// on (each segment renders the song again, so with fewer, or on a busy machine, one
-// process with its writer threads does as well or better); a single one for --stats,
+// A recording's segments: as many as --jobs asks, else one per core from three on
+// (with two, one process with its writer threads does as well), however busy the
+// machine (the more processes, the larger its share of it); a single one for --stats,
 // whose table is of one run's passes. They are cut by what each costs (its scenes' own
-// costs, and the song it renders again up to its end), so that they end together.
+// costs, and the song's tape up to its end), so that they end together.
 std::vector<platform::Span> recordingSpans(const driver::Options& options) {
     const std::uint64_t from = options.at.value_or(driver::firstRefreshOfScene(options.startScene));
-    const unsigned cores = platform::spareCores();
+    const unsigned cores = platform::spanCores();
     const unsigned segments = options.stats      ? 1
                               : options.jobs > 0 ? static_cast<unsigned>(options.jobs)
                               : cores >= platform::minimumCoresForSegments ? cores

@@ -219,7 +219,7 @@ const char* helpText() {
            "                      folder used before may hold only an older recording);\n"
            "                      NNNNNN is the refresh's number in a whole run\n"
            "  --jobs N            record in N processes at once, each a span of the run\n"
-           "                      (default: one per spare core, from 3 on; 1: one process)\n"
+           "                      (default: one per core, from 3 on; 1: one process)\n"
            "  --video FILE        render to a video through ffmpeg, faster than real time:\n"
            "                      .mkv lossless (FFV1, FLAC), .mp4 for players (H.264, AAC);\n"
            "                      --scale N (default 4: 1280x800)\n"

@@ -25,9 +25,8 @@ using SpanPreparer = std::function<void(const Span& span)>;
 /// set-up (the song rendered up to its start, the scenes replayed) costs more than it saves.
 inline constexpr std::uint64_t minimumSegment = 280;
 
-/// Fewest spare cores (spareCores) a recording is cut into segments on unless asked: with
-/// fewer, one process with its writer threads does as well or better, since each segment
-/// renders the song again.
+/// Fewest cores (spanCores) a recording is cut into segments on unless asked: on two, two
+/// segments do no better than one process with its writer threads.
 inline constexpr unsigned minimumCoresForSegments = 3;
 
 /// Records spans (adjacent, in order) into dir, prepared already (prepareOutputDirectory):

@@ -1,4 +1,4 @@
-// Windows has no fork: spareCores() is 1 there, so a recording is never cut into
+// Windows has no fork: spanCores() is 1 there, so a recording is never cut into
 // segments and this is never reached.
 #include <cstdio>
 

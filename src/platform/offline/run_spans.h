@@ -43,9 +43,14 @@ struct SpanCosts {
 /// the exports make starts here.
 unsigned usableCores();
 
-/// Spare cores: usableCores() less the machine's load average over the last minute
-/// beyond its cores, at least 1; 1 where spans cannot run in processes of their own
-/// (Windows, the browser).
+/// Cores a run may be spread over in processes of their own: usableCores(), whatever
+/// the machine's load (each process takes its share of a busy machine, and renders
+/// nothing twice); 1 where spans cannot run in processes of their own (Windows, the
+/// browser).
+unsigned spanCores();
+
+/// Spare cores: spanCores() less the machine's load average over the last minute
+/// beyond its cores, at least 1.
 unsigned spareCores();
 
 /// [from, end) cut into at most `parts` spans in order, of lengths that differ by at

@@ -54,16 +54,21 @@ unsigned usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-unsigned spareCores() {
+unsigned spanCores() {
 #if defined(__EMSCRIPTEN__)
     return 1;  // the browser and node run one process
 #else
+    return usableCores();
+#endif
+}
+
+unsigned spareCores() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
     // What the machine's other work keeps busy: its load average over the last minute
-    // beyond its cores. Up to there, each segment still takes a fair share of a core
-    // (measured: at a load of 16 to 18 on 15 cores, 15 segments 79x to 85x, one
-    // process 46x to 66x); beyond, the song each segment renders again costs more than
-    // the share brings (at 35 to 38, 42x to 46x against 49x to 55x).
-    const long long cores = usableCores();
+    // beyond its cores.
+    const long long cores = spanCores();
     double load = 0;
     const long long queued =
         ::getloadavg(&load, 1) == 1 ? std::max(0LL, std::llround(load) - ::get_nprocs()) : 0;

@@ -12,6 +12,10 @@ unsigned usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned spanCores() {
+    return 1;
+}
+
 unsigned spareCores() {
     return 1;
 }
