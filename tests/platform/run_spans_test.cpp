@@ -1,6 +1,7 @@
 // How a run is cut into spans: in order and without a gap, to the end asked
-// for, and, when cut by cost, so that a costly stretch or a late start (the song
-// rendered again up to a span's end) makes a span shorter.
+// for, and, when cut by cost, so that a costly stretch or a late start (the song's
+// tape, made up to a span's end before it is recorded) makes a span shorter. And a
+// span's process, which takes a stop as a request from its first moment.
 #include "platform/offline/run_spans.h"
 
 #include <gtest/gtest.h>
