@@ -97,6 +97,27 @@ TEST(SortFaces, MatchesThePlainRecursionOnRandomLists) {
     }
 }
 
+TEST(SortFaces, MatchesThePlainRecursionOnEveryShortList) {
+    // Every list of n keys from 0..n-1 shows every way n keys can compare,
+    // so this covers each order the short ranges are put in.
+    for (int n = 2; n <= 6; ++n) {
+        int lists = 1;
+        for (int k = 0; k < n; ++k) lists *= n;
+        for (int list = 0; list < lists; ++list) {
+            std::vector<SortEntry> entries;
+            for (int k = 0, digits = list; k < n; ++k, digits /= n) {
+                entries.push_back({static_cast<std::uint16_t>(k + 1), digits % n});
+            }
+            std::copy(entries.begin(), entries.end(), sortList.begin());
+            referenceSort(entries, 0, n - 1);
+            sortFaces(0, static_cast<std::int16_t>(n - 1));
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(sortList[k].face, entries[k].face) << "n " << n << " list " << list;
+            }
+        }
+    }
+}
+
 TEST(SortFaces, HandlesAFullListInEveryWorstOrder) {
     const int n = static_cast<int>(maxFaces);
     struct Case {
