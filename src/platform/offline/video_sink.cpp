@@ -260,11 +260,11 @@ class VideoSink final : public FrameSink {
     // many threads as leaves none idle. Fewer when threads cannot be had (a
     // memory limit); none is an error.
     std::string startEncoders() {
-        // The cores this process may use, so taskset counts. Not fewer for the
-        // machine's load, as the recorder's segments are: each of those renders
-        // the song again, while an encoder does no work another would not, so
-        // fewer of them would only leave the export a smaller share of a busy
-        // machine (at a load of 50 on 15 cores, one encoder instead of 14).
+        // The cores this process may use, so taskset counts, as for the
+        // recorder's segments. Not fewer for the machine's load: an encoder does
+        // no work another would not, so fewer of them would only leave the
+        // export a smaller share of a busy machine (at a load of 50 on 15 cores,
+        // one encoder instead of 14).
         const unsigned cores = usableCores();
         const unsigned wanted = std::clamp(cores - 1, 1u, maxEncoders);
         encoderThreads_ = std::max(1u, cores / wanted);
