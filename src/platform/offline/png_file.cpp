@@ -1,24 +1,15 @@
-// The recorder's PNG frames, encoded here around libdeflate; a file appears
-// under its name only once complete.
+// The recorder's PNG frames, encoded here around libdeflate.
 #include "platform/offline/png_file.h"
 
 #include <libdeflate.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
-
-#include "platform/output_file.h"
 
 namespace platform {
 
 namespace {
-
-std::string failure(const std::string& path, int error) {
-    return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
-}
 
 constexpr std::array<std::uint8_t, 8> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t chunkOverhead = 12;  // length, type, CRC
@@ -126,13 +117,6 @@ bool isOurFramePng(std::span<const std::uint8_t> start) {
            big32(fields) == video::screenWidth && big32(fields + 4) == video::screenHeight &&
            start[fields + 8] == bitDepth && start[fields + 9] == indexedColour &&
            big32(plte) == 3 * video::colourCount && is(plte + 4, "PLTE");
-}
-
-std::string IndexedPngEncoder::write(const std::string& path, const video::Block& frame,
-                                     const video::Palette& palette) {
-    const std::span<const std::uint8_t> file = encode(frame, palette);
-    if (file.empty()) return failure(path, ENOMEM);
-    return writeWholeFile(path, file);
 }
 
 }  // namespace platform

@@ -1,10 +1,8 @@
-// The recorder's frames as 8-bit indexed PNG files, and whole files written
-// under a temporary name and renamed when complete.
+// The recorder's frames as 8-bit indexed PNG files.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "video/formats.h"
@@ -26,11 +24,6 @@ class IndexedPngEncoder {
     /// The PNG file of the first 64,000 bytes of frame through palette; valid
     /// until the next call. Empty only when memory ran out.
     std::span<const std::uint8_t> encode(const video::Block& frame, const video::Palette& palette);
-
-    /// Encodes frame through palette and writes it to path whole (platform/output_file.h).
-    /// Returns "" or a one-line error.
-    std::string write(const std::string& path, const video::Block& frame,
-                      const video::Palette& palette);
 
   private:
     void* compressor_;  // libdeflate's, kept opaque so only png_file.cpp sees it
