@@ -42,10 +42,6 @@ namespace {
 
 constexpr const char* package = "Debian package ffmpeg";
 
-// Encoders side by side at most: each ffmpeg takes about 200 MB at 1280x800,
-// and 16 already export several times faster than real time.
-constexpr unsigned maxEncoders = videoMostEncoders;
-
 // A frame in flight: its palette indices, then its palette.
 constexpr std::size_t frameRecordBytes = video::screenBytes + video::paletteBytes;
 
@@ -266,7 +262,7 @@ class VideoSink final : public FrameSink {
         // export a smaller share of a busy machine (at a load of 50 on 15 cores,
         // one encoder instead of 14).
         const unsigned cores = usableCores();
-        const unsigned wanted = std::clamp(cores - 1, 1u, maxEncoders);
+        const unsigned wanted = std::clamp(cores - 1, 1u, videoMostEncoders);
         encoderThreads_ = std::max(1u, cores / wanted);
         // Room for two segments an encoder and one more: the oldest segment still
         // being read holds the ring back, and an encoder that the machine slows

@@ -28,7 +28,8 @@ inline constexpr std::uint64_t videoSegmentFrames = 128;
 /// Output frames per segment at least, but for a run's last one.
 inline constexpr std::uint64_t videoShortestSegment = 16;
 
-/// Encoders side by side at most.
+/// Encoders side by side at most: each ffmpeg takes about 200 MB at 1280x800, and 16
+/// already export several times faster than real time.
 inline constexpr unsigned videoMostEncoders = 16;
 
 /// The output frames of the segment that begins at output frame first of a run of total
