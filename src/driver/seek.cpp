@@ -59,10 +59,15 @@ void searchLandmarks(std::size_t wanted, std::uint64_t before) {
     }
 }
 
+// Landmark n (1..sceneCount + 1) if the search has found it, else the search's end.
+std::uint64_t foundLandmark(std::size_t n) {
+    return landmarks.found >= n ? landmarks.starts[n] : searchEnd;
+}
+
 // Landmark n (1..sceneCount + 1), found if need be, or the search's end.
 std::uint64_t landmark(std::size_t n) {
     searchLandmarks(n, searchEnd);
-    return landmarks.found >= n ? landmarks.starts[n] : searchEnd;
+    return foundLandmark(n);
 }
 
 // The landmarks as a display's slider marks them.
@@ -163,8 +168,7 @@ std::uint64_t moveTarget(const video::Move& move, std::uint64_t k) {
 std::uint64_t clampToRun(std::uint64_t k) {
     // A run that has not ended by refresh k holds it.
     searchLandmarks(sceneCount + 1, k + 1);
-    const bool ended = landmarks.found > sceneCount;
-    return std::min(k, (ended ? landmarks.starts[sceneCount + 1] : searchEnd) - 1);
+    return std::min(k, foundLandmark(sceneCount + 1) - 1);
 }
 
 bool runIsExact() {
