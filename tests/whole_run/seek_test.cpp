@@ -69,6 +69,15 @@ class ScriptedViewer final : public platform::Display {
 
 using testing_support::wholeRunTimeline;
 
+// Each scene's first refresh in the recorded run, in the order they play: the refreshes
+// at which the scene named at the end of the timeline's line changes, after refresh 0.
+std::vector<std::uint64_t> sceneStartsIn(const std::vector<std::string>& timeline) {
+    std::vector<std::uint64_t> starts = {0};
+    for (std::uint64_t k = 1; k < timeline.size(); ++k)
+        if (timeline[k].back() != timeline[k - 1].back()) starts.push_back(k);
+    return starts;
+}
+
 // Every refresh shown is the full recording's refresh of its number: picture, palette,
 // song point, scene and the music heard during it, sample for sample.
 void expectWholeRunRefreshes(const std::vector<Shown>& shown,
@@ -93,13 +102,8 @@ TEST(Seek, EveryRefreshShownAfterAMoveIsTheFullRecordingsPictureSongPointAndMusi
         const std::string p = std::to_string(position) + "," + std::to_string(row) + ",";
         return firstOf([&](const std::string& l) { return l.rfind(p, 0) == 0; });
     };
-    std::vector<std::uint64_t> sceneStarts;
-    for (int n = 1; n <= 6; ++n) {
-        const std::string s = std::string(1, ',').append(std::to_string(n));
-        sceneStarts.push_back(firstOf([&](const std::string& l) {
-            return l.size() >= s.size() && l.compare(l.size() - s.size(), s.size(), s) == 0;
-        }));
-    }
+    const std::vector<std::uint64_t> sceneStarts = sceneStartsIn(timeline);
+    ASSERT_EQ(sceneStarts.size(), 6u);
     const std::uint64_t last = timeline.size() - 1;
     // Back and forth across the run: scenes' first and last refreshes and the ones just
     // after a change, the cues (credits, names, flashes, fades), the greetings scene
@@ -220,21 +224,17 @@ TEST(Seek, SceneStartsSavedWhileTheRunPlaysLetTheFirstSeeksFarAheadReachTheRecor
     const std::vector<std::string> timeline = wholeRunTimeline();
     ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
     const std::vector<std::uint64_t> targets = sceneEdgesBackwards(timeline);
-    const auto startOf = [&](char scene) {
-        return static_cast<std::uint64_t>(
-            std::find_if(timeline.begin(), timeline.end(),
-                         [&](const std::string& l) { return l.back() == scene; }) -
-            timeline.begin());
-    };
+    const std::vector<std::uint64_t> starts = sceneStartsIn(timeline);
+    ASSERT_EQ(starts.size(), 6u);
     struct Case {
         const char* name;
         driver::RunSpan span;
     };
     const Case cases[] = {
         {"from the start", {}},
-        {"--at in the greetings", {.from = startOf('2') + 500}},
+        {"--at in the greetings", {.from = starts[1] + 500}},
         {"--start 3", {.fromScene = 3}},
-        {"--at in the twin objects", {.from = startOf('4') + 700}},
+        {"--at in the twin objects", {.from = starts[3] + 700}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,9 +481,7 @@ TEST(Seek, LandmarksFoundPiecemealAreTheWholeRunsAndRenderOnlyTheSongAskedFor) {
     const std::vector<std::string> timeline = wholeRunTimeline();
     ASSERT_GT(timeline.size(), 6000u) << "no recorded run in " << VORLA_WHOLE_RUN_DIR;
     const std::uint64_t end = timeline.size();
-    std::vector<std::uint64_t> starts = {0};  // starts[n - 1]: scene n's first refresh
-    for (std::uint64_t k = 1; k < end; ++k)
-        if (timeline[k].back() != timeline[k - 1].back()) starts.push_back(k);
+    const std::vector<std::uint64_t> starts = sceneStartsIn(timeline);  // [n - 1]: scene n's
     ASSERT_EQ(starts.size(), 6u);
     const std::uint64_t last = starts[2] + 10;  // the run stops in the first tunnel
 
