@@ -148,9 +148,17 @@ class WindowDisplay final : public Display {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         // Paused: the picture stands and the sound device with it, so no refresh
-        // tick comes; the window answers its keys until Space resumes.
+        // tick comes; the window answers its keys until Space resumes. It polls and
+        // sleeps rather than waiting in SDL: on X11 that wait is ended by a message
+        // sent to the newest window over a second connection, and when the key that
+        // ended it closes that window (I in the inspector's, Escape), the server can
+        // take the message after the window has gone: an X error, which ends the
+        // process.
         while (paused_ && !quit_ && !move_ && !stopSignalled()) {
-            if (SDL_WaitEventTimeout(&event, pausePollMs) != 0) handle(event);
+            if (SDL_PollEvent(&event))
+                handle(event);
+            else
+                SDL_Delay(pausePollMs);
         }
         if (volumeShownUntil_ != 0 && SDL_GetTicks64() >= volumeShownUntil_) {
             volumeShownUntil_ = 0;
@@ -523,8 +531,8 @@ class WindowDisplay final : public Display {
     static constexpr int inspectorGap = 8;  // pixels between the two windows
     static constexpr int volumeStep = 10;   // percent
     static constexpr int fullVolume = 100;
-    static constexpr int pausePollMs = 100;  // how soon a stop signal is seen while paused
-    static constexpr int seekSeconds = 5;    // Left and Right
+    static constexpr int pausePollMs = 10;  // how soon a key or stop signal is seen while paused
+    static constexpr int seekSeconds = 5;   // Left and Right
 
     // False where GL can only be a software rasteriser: Mesa told to be one, or
     // no GPU device node (an X server such as Xvfb, a remote or virtual machine).
