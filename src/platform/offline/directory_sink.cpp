@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -258,13 +257,16 @@ class DirectorySink final : public FrameSink {
     void encodeAndWrite(Slot& slot, IndexedPngEncoder& encoder) {
         const std::string path = framePath(slot.index);
         std::string e;
+        bool outOfMemory = false;
         try {
+            // An encoder short of memory gives an empty file.
             const std::span<const std::uint8_t> file = encoder.encode(slot.frame, slot.palette);
-            e = file.empty() ? "cannot write " + path + ": " + std::strerror(ENOMEM)
-                             : writeNewFile(path, file);
+            outOfMemory = file.empty();
+            if (!outOfMemory) e = writeNewFile(path, file);
         } catch (const std::bad_alloc&) {
-            e = "cannot write " + path + ": " + std::strerror(ENOMEM);
+            outOfMemory = true;
         }
+        if (outOfMemory) e = "cannot write " + path + ": " + std::strerror(ENOMEM);
         std::lock_guard lock(mutex_);
         slot.error = std::move(e);
         slot.state = slot.error.empty() ? Slot::State::written : Slot::State::failed;
@@ -503,11 +505,13 @@ std::uint64_t recordingBytes(const std::string& dir) {
 
 namespace {
 
-// The refresh a picture's name (NNNNNN.png, or its temporary NNNNNN.png.part) gives, or none.
+// The refresh a picture's name gives (NNNNNN.png, six digits or more, or its
+// temporary NNNNNN.png.part), or none.
 std::optional<std::uint64_t> pictureRefresh(std::string_view name) {
     if (name.ends_with(".part")) name.remove_suffix(5);
     if (!name.ends_with(".png")) return std::nullopt;
     name.remove_suffix(4);
+    if (name.size() < 6) return std::nullopt;
     std::uint64_t refresh = 0;
     const char* end = name.data() + name.size();
     const auto [stop, ec] = std::from_chars(name.data(), end, refresh);
@@ -529,15 +533,12 @@ void removePictures(const std::string& dir, std::uint64_t from, std::uint64_t un
 
 namespace {
 
-// A name the recorder writes: NNNNNN.png (six digits or more), audio.wav,
-// timeline.csv, or one of them under its temporary ".part" name.
-bool isRecordingFile(std::string name) {
-    if (name.ends_with(".part")) name.resize(name.size() - 5);
-    if (name == "audio.wav" || name == timelineName) return true;
-    const std::size_t digits = name.size() - 4;
-    return name.size() >= 10 && name.ends_with(".png") &&
-           std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits),
-                       [](unsigned char c) { return std::isdigit(c) != 0; });
+// A name the recorder writes: a picture's, audio.wav, timeline.csv, or one of
+// them under its temporary ".part" name.
+bool isRecordingFile(std::string_view name) {
+    if (pictureRefresh(name)) return true;
+    if (name.ends_with(".part")) name.remove_suffix(5);
+    return name == "audio.wav" || name == timelineName;
 }
 
 // The first n bytes of file, fewer if it is shorter.
