@@ -190,14 +190,19 @@ class AudioClock final : public RefreshClock {
                 ticked = true;
             }
             if (ticked) ticked_.notify_all();
+            // Asleep until the next boundary as the samples heard place it: one wake a
+            // refresh while the device keeps time. Samples held back by a late callback
+            // delay the tick by at most the longest sleep, one refresh.
             const std::uint64_t ahead = refreshEndFrame(next) - heard;
             auto wait = std::chrono::microseconds(ahead * 1000000 / sampleRate);
-            wait =
-                std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(5000));
+            wait = std::clamp(wait, shortestSleep, longestSleep);
             wake_.wait_for(lock, wait, [this] { return !running_; });
         }
     }
 
+    static constexpr auto shortestSleep = std::chrono::microseconds(500);
+    static constexpr auto longestSleep =
+        std::chrono::microseconds(dotsPerRefresh * 1000000 / dotClockHz);  // 14,268 us
     SoundDevice& sound_;
     std::thread thread_;
     std::mutex mutex_;
