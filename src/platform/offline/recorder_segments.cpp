@@ -112,13 +112,17 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
     // One thread a segment while they take up every core: each encodes its own pictures,
     // with no hand-over between threads. With cores to spare, a writer thread each.
     const unsigned writers = spans.size() < spareCores() ? 1 : 0;
+    // Takes in what every segment still sending has sent so far.
+    const auto drainAll = [&segments] {
+        for (const auto& s : segments) {
+            if (s->process.output() >= 0) drain(*s);
+        }
+    };
     {
         const StopSignalsHeld held;
         for (const Span& span : spans) {
             if (prepare) prepare(span);
-            for (const auto& s : segments) {
-                if (s->process.output() >= 0) drain(*s);
-            }
+            drainAll();
             auto s = std::make_unique<Segment>();
             s->span = span;
             failure = s->process.start([&](int fd) {
@@ -147,9 +151,7 @@ int recordInSegments(const std::string& dir, const std::vector<Span>& spans, std
         if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR && failure.empty())
             failure =
                 std::string("cannot wait for the recording's segments: ") + std::strerror(errno);
-        for (const auto& s : segments) {
-            if (s->process.output() >= 0) drain(*s);
-        }
+        drainAll();
         return !stopSignalled();
     };
     while (failure.empty() && head < segments.size()) {
